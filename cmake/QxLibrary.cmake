@@ -1,0 +1,16 @@
+# qx_folder_library(NAME PUBLIC deps... [PRIVATE deps...])
+# One static library per source folder, made of every .h/.cpp in it. A folder that has no
+# sources yet is an interface library, so the folders above it link the same way.
+function(qx_folder_library name)
+    cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${L_PUBLIC})
+    endif()
+endfunction()

@@ -1,0 +1,34 @@
+#include "loading/VoxelBuffer.h"
+
+#include <QFile>
+
+std::optional<std::uint64_t> voxelBytes(std::uint64_t width, std::uint64_t height,
+                                        std::uint64_t depth, std::uint64_t bytesPerSample) {
+    std::uint64_t n = 0;
+    if (__builtin_mul_overflow(width, height, &n) || __builtin_mul_overflow(n, depth, &n) ||
+        __builtin_mul_overflow(n, bytesPerSample, &n))
+        return std::nullopt;
+    return n;
+}
+
+bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t height,
+                 std::uint64_t depth, std::uint64_t bytesPerSample) {
+    const auto need = voxelBytes(width, height, depth, bytesPerSample);
+    return buffer && need && static_cast<std::uint64_t>(buffer->size()) >= *need;
+}
+
+VoxelBuffer mapFileBytes(const QString& path) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = file->size();
+    if (size <= 0)
+        return std::make_shared<const QByteArray>();
+    uchar* bytes = file->map(0, size);
+    if (!bytes)
+        return nullptr;
+    // The array points into the mapping; the deleter keeps the file (and so the mapping)
+    // alive until the last holder lets go.
+    auto* view = new QByteArray(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
+    return VoxelBuffer(view, [file](const QByteArray* array) { delete array; });
+}

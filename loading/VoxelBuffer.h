@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// The voxels of a volume: one immutable buffer shared by every holder. A load replaces
+// the reference, never the contents.
+using VoxelBuffer = std::shared_ptr<const QByteArray>;
+
+// Bytes needed by width x height x depth samples of the given size; empty on overflow.
+std::optional<std::uint64_t> voxelBytes(std::uint64_t width, std::uint64_t height,
+                                        std::uint64_t depth, std::uint64_t bytesPerSample = 2);
+
+// True when the buffer exists and holds at least that many bytes.
+bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t height,
+                 std::uint64_t depth, std::uint64_t bytesPerSample = 2);
+
+// Maps a whole file read-only; the mapping lives as long as the buffer. Null when the
+// file cannot be opened or mapped.
+VoxelBuffer mapFileBytes(const QString& path);

@@ -1,0 +1,114 @@
+// Writes the sample volume: a deterministic CT-like head phantom of 512 x 512 x 361 signed
+// 16-bit little-endian voxels in Hounsfield units, x fastest, then y, then slice, with the
+// spacing of the sample record (0.5898 mm in plane, 0.5 mm between slices).
+//
+// Slice 0 cuts through the lower head (skull, brain, ventricles); the slices climb 180 mm
+// towards the vertex, which the last slices pass into air. Row 0 is anterior.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 512, kHeight = 512, kDepth = 361;
+constexpr double kPixel = 0.5898, kSlice = 0.5;
+
+struct Sphere {
+    double x, y, z, r;  // millimetres from the head's centre
+    int hu;
+};
+
+// Small features of different density inside the brain.
+constexpr std::array<Sphere, 5> kFeatures{{
+    {-28, -30, -50, 3.0, 380},   // calcification
+    {30, 20, -45, 9.0, 75},      // fresh haemorrhage
+    {-25, 35, -20, 7.0, 12},     // hypodense lesion
+    {15, -45, 10, 5.0, 160},     // enhancing nodule
+    {0, -88, -58, 6.0, -850},    // air in a frontal sinus
+}};
+
+// Deterministic noise in [-6, 6] HU from the voxel's coordinates.
+int noise(int x, int y, int z) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                      static_cast<std::uint32_t>(z) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<int>(h % 13u) - 6;
+}
+
+// Depth below the surface of an ellipsoid with semi-axes (a, b, c), along the ray from
+// its centre; negative outside.
+double depthBelow(double x, double y, double z, double a, double b, double c) {
+    const double r = std::sqrt(x * x / (a * a) + y * y / (b * b) + z * z / (c * c));
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (r < 1e-9)
+        return 1e9;
+    return len * (1.0 / r - 1.0);
+}
+
+int headValue(double x, double y, double z) {
+    const double d = depthBelow(x, y, z, 74, 92, 112);
+    if (d < 0)
+        return -1000;
+    if (d < 1.5) return 40;     // skin
+    if (d < 4.0) return -90;    // subcutaneous fat
+    if (d < 5.0) return 45;     // galea and muscle
+    if (d < 7.0) return 1450;   // outer table
+    if (d < 9.0) return 1050;   // diploe
+    if (d < 11.0) return 1400;  // inner table
+    if (d < 12.5) return 8;     // cerebrospinal fluid around the brain
+
+    for (const Sphere& s : kFeatures) {
+        const double dx = x - s.x, dy = y - s.y, dz = z - s.z;
+        if (dx * dx + dy * dy + dz * dz < s.r * s.r)
+            return s.hu;
+    }
+    // Lateral ventricles: two ellipsoids beside the midline.
+    for (const double side : {-9.0, 9.0})
+        if (depthBelow(x - side, y - 5, z + 25, 6, 26, 14) > 0)
+            return 5;
+    // A contrast-filled vessel running up the midline behind the ventricles.
+    if ((x * x + (y - 45) * (y - 45)) < 2.2 * 2.2)
+        return 220;
+    return d < 17.0 ? 42 : 28;  // grey matter over white matter
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.raw\n", argv[0]);
+        return 2;
+    }
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    // The head's centre lies 60 mm above slice 0, in the middle of the plane.
+    const double cx = (kWidth - 1) * kPixel / 2, cy = (kHeight - 1) * kPixel / 2, cz = 60.0;
+    std::vector<unsigned char> row(kWidth * 2);
+    for (int k = 0; k < kDepth; ++k) {
+        const double z = k * kSlice - cz;
+        for (int j = 0; j < kHeight; ++j) {
+            const double y = j * kPixel - cy;
+            for (int i = 0; i < kWidth; ++i) {
+                const double x = i * kPixel - cx;
+                const int v = headValue(x, y, z) + noise(i, j, k);
+                const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+                row[2 * i] = static_cast<unsigned char>(u & 0xFF);
+                row[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+            }
+            if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) {
+                std::perror(argv[1]);
+                std::fclose(out);
+                return 1;
+            }
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,1 @@
+// The shaders and images live in this library as Qt resources.

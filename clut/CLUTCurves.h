@@ -1,0 +1,72 @@
+#pragma once
+
+#include "clut/UndoManager.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+
+// One curve: points in curve coordinates (x a stored voxel value, y an opacity), in
+// ascending x; beside it one colour per point, index for index.
+using CurvePoints = QList<QPointF>;
+using CurveColors = QList<QColor>;
+
+// The editor's curves and their colour lists, kept index-parallel, with the edits that
+// record their inverse in the undo manager. Edits given an index outside the lists do
+// nothing. Nothing here redraws or exports; the changed flag tells the editor to export.
+class CLUTCurves {
+public:
+    CLUTCurves() = default;
+    CLUTCurves(const CLUTCurves&) = delete;
+    CLUTCurves& operator=(const CLUTCurves&) = delete;
+
+    const QList<CurvePoints>& curves() const { return curves_; }
+    const QList<CurveColors>& pointColors() const { return pointColors_; }
+    qsizetype count() const { return curves_.size(); }
+    bool hasCurve(qint32 index) const { return index >= 0 && index < curves_.size(); }
+
+    // The curve that the export sends; may be negative (curve 0).
+    qint32 selectedCurveIndex() const { return selectedCurveIndex_; }
+    void setSelectedCurveIndex(qint32 index) { selectedCurveIndex_ = index; }
+
+    bool clutChanged() const { return clutChanged_; }
+    void setClutChanged(bool changed) { clutChanged_ = changed; }
+
+    UndoManager& undoManager() { return undoManager_; }
+    const UndoManager& undoManager() const { return undoManager_; }
+
+    // The lists become the editor's own. Refused (false) for an empty curve, colours that
+    // do not pair with the points, or an index outside 0 ... count.
+    bool addCurveAtindex(qint32 index, CurvePoints points, CurveColors colors);
+    void deleteCurveAtIndex(qint32 index);
+    void moveCurveAtIndex(qint32 from, qint32 to);
+    void sendToBackCurveAtIndex(qint32 index);
+    void sendToFrontCurveAtIndex(qint32 index);
+
+    void addPoint(QPointF point, qint32 pointIndex, qint32 curveIndex, const QColor& color);
+    // Removes one point and its colour wherever it stands; false when there is none.
+    bool takePointAtIndex(qint32 pointIndex, qint32 curveIndex);
+    void replacePointAtIndex(qint32 pointIndex, qint32 curveIndex, QPointF point);
+    void shiftCurveAtIndex(qint32 index, float shift);
+    // The point as it may stand at `index` of `curve`: at least 10 value units from its
+    // neighbours (the right one wins), opacity within 0 ... 0.999.
+    static QPointF legalizePoint(QPointF point, const CurvePoints& curve, qint32 index);
+
+    void setColorForCurveAtIndex(const QColor& color, qint32 index);
+    // Needs a colour for every point of the curve; a shorter list changes nothing.
+    void setColorsForCurveAtIndex(const CurveColors& colors, qint32 index);
+    // A colour with the same red, green and blue as the stored one changes nothing.
+    void setColorForPointAtIndex(const QColor& color, qint32 pointIndex, qint32 curveIndex);
+    // The colour edit without the changed flag, for the colour schemes of curve 0; false
+    // when it changed nothing.
+    bool replaceColorsOfCurveAtIndex(const CurveColors& colors, qint32 index);
+
+private:
+    bool hasPoint(qint32 pointIndex, qint32 curveIndex) const;
+
+    QList<CurvePoints> curves_;
+    QList<CurveColors> pointColors_;
+    qint32 selectedCurveIndex_ = 0;
+    bool clutChanged_ = false;
+    UndoManager undoManager_;
+};

@@ -1,0 +1,218 @@
+#include "clut/CLUTOpacityModel.h"
+
+#include "clut/VoxelValueCounts.h"
+#include "kit/Log.h"
+#include "loading/QXData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const CurveColors kBlackAndWhite{QColor::fromRgbF(0, 0, 0), QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3),
+                                 QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3), QColor::fromRgbF(1, 1, 1)};
+const CurveColors kDefaultColors{QColor::fromRgbF(0, 0, 0), QColor::fromRgbF(1, 0, 0), QColor::fromRgbF(1, 1, 0),
+                                 QColor::fromRgbF(1, 1, 1)};
+
+}  // namespace
+
+CLUTOpacityModel::CLUTOpacityModel(kit::DelayedCall& delayedCalls) : export_(curves_, delayedCalls) {
+    qCDebug(qxClut, "initcoder@CLUTOpacityView");
+}
+
+QTransform CLUTOpacityModel::transform() const {
+    const double range = double(histogram_.HUmax()) - double(histogram_.HUmin());
+    const double width = drawingRect_.width();
+    const double scaleX = zoomFactor_ * width / range;
+    const double dx = drawingRect_.x() + zoomFactor_ * (-width * histogram_.HUmin() / range - zoomFixedPoint_);
+    return QTransform(scaleX, 0, 0, drawingRect_.height(), dx, 0);
+}
+
+void CLUTOpacityModel::updateView() {
+    emit displayNeeded();
+    if (curves_.clutChanged())
+        setCLUTtoVRView();
+    curves_.setClutChanged(false);
+}
+
+QPointF CLUTOpacityModel::controlPointForCurveAtIndex(qint32 index) const {
+    if (!curves_.hasCurve(index))
+        return {};
+    const CurvePoints& curve = curves_.curves()[index];
+    const qsizetype n = curve.size();
+    const double x = (curve.first().x() + curve.last().x()) / 2;
+    const double h = n % 2 == 0 ? (curve[n / 2 - 1].y() + curve[n / 2].y()) * 0.25 : curve[(n - 1) / 2].y() * 0.5;
+    return transform().map(QPointF(x, h));
+}
+
+void CLUTOpacityModel::selectCurveAtIndex(qint32 index) {
+    if (!curves_.hasCurve(index))
+        return;
+    curves_.setSelectedCurveIndex(index);
+    selection_.setSelectedPoint(controlPointForCurveAtIndex(index));
+}
+
+void CLUTOpacityModel::unselectPoints() {
+    selection_.unselectPoints();
+    curves_.setClutChanged(false);
+    updateView();
+}
+
+void CLUTOpacityModel::removePointAtIndex(qint32 pointIndex, qint32 curveIndex) {
+    if (!curves_.hasCurve(curveIndex))
+        return;
+    UndoManager::Grouping group(curves_.undoManager());
+    const qsizetype n = curves_.curves()[curveIndex].size();
+    if (n <= 3)
+        curves_.deleteCurveAtIndex(curveIndex);
+    else if (pointIndex == 0 || pointIndex == n - 1 || !curves_.takePointAtIndex(pointIndex, curveIndex))
+        return;
+    unselectPoints();
+}
+
+void CLUTOpacityModel::addCurveIfNeeded() {
+    if (curves_.count() == 0)
+        newCurve();
+}
+
+void CLUTOpacityModel::changePointColor(const QColor& color) {
+    if (!selection_.isAnyPointSelected())
+        return;
+    UndoManager::Grouping group(curves_.undoManager());
+    vrViewLowResolution_ = true;
+    const QColor rgb = color.toRgb();
+    for (qint32 i = 0; i < curves_.count(); ++i) {
+        const CurvePoints& curve = curves_.curves()[i];
+        for (qint32 j = 0; j < curve.size(); ++j) {
+            if (selection_.matches(curve[j])) {
+                curves_.setColorForPointAtIndex(rgb, j, i);
+                updateView();
+                return;
+            }
+        }
+        if (selection_.matches(controlPointForCurveAtIndex(i))) {
+            curves_.setColorForCurveAtIndex(rgb, i);
+            updateView();
+            return;
+        }
+    }
+}
+
+void CLUTOpacityModel::changeColorToBW() {
+    UndoManager::Grouping group(curves_.undoManager());
+    curves_.replaceColorsOfCurveAtIndex(kBlackAndWhite, 0);
+    updateView();
+}
+
+void CLUTOpacityModel::changeColorToDefault() {
+    UndoManager::Grouping group(curves_.undoManager());
+    curves_.replaceColorsOfCurveAtIndex(kDefaultColors, 0);
+    updateView();
+}
+
+void CLUTOpacityModel::newCurve() {
+    insertPreset(CurvePreset::newCurve);
+}
+
+void CLUTOpacityModel::newCurveWithWL(float wl, float ww) {
+    insertPreset(CurvePreset::newCurveWithWL, CurvePreset::Window{wl, ww});
+}
+
+void CLUTOpacityModel::newCurve1WithWL(float wl, float ww) {
+    insertPreset(CurvePreset::newCurve1WithWL, CurvePreset::Window{wl, ww});
+}
+
+void CLUTOpacityModel::newCurve2WithWL(float wl, float ww) {
+    insertPreset(CurvePreset::newCurve2WithWL, CurvePreset::Window{wl, ww});
+}
+
+void CLUTOpacityModel::newCurveBWWithWL(float wl, float ww) {
+    insertPreset(CurvePreset::newCurveBWWithWL, CurvePreset::Window{wl, ww});
+}
+
+void CLUTOpacityModel::newCurveR() {
+    insertPreset(CurvePreset::newCurveR);
+}
+
+void CLUTOpacityModel::newCurveG() {
+    insertPreset(CurvePreset::newCurveG);
+}
+
+void CLUTOpacityModel::newCurveB() {
+    insertPreset(CurvePreset::newCurveB);
+}
+
+void CLUTOpacityModel::insertPreset(const CurvePreset& preset, std::optional<CurvePreset::Window> window) {
+    const qint32 count = qint32(curves_.count());
+    if (preset.logLine)
+        qCDebug(qxClut, "%s", preset.logLine);
+    if (preset.logsCurveCount)
+        qCDebug(qxClut, "curves count: %d", count);
+    UndoManager::Grouping group(curves_.undoManager());
+    // On a list shorter than the preset's place the curve goes at the end and selects itself.
+    curves_.addCurveAtindex(std::min(preset.insertAt, count),
+                            preset.points(window, histogram_.HUmin(), histogram_.HUmax(), curves_.curves()),
+                            preset.colors());
+    selection_.setSelectedPoint(controlPointForCurveAtIndex(std::min(preset.selectAt, count)));
+    if (preset.isComputed()) {
+        curves_.setClutChanged(true);
+        vrViewLowResolution_ = false;
+        updateView();
+    }
+}
+
+void CLUTOpacityModel::setWL(float wl, float ww) {
+    const qint32 k = std::max(curves_.selectedCurveIndex(), 0);
+    if (!curves_.hasCurve(k))
+        return;
+    const CurvePoints& curve = curves_.curves()[k];
+    const float half = float((curve.last().x() - curve.first().x()) / 2);
+    if (!(half > 0))
+        return;
+    const float centre = float(curve.first().x() + half);
+    const float shift = wl - centre;
+    const float grow = ww / 2 - half;
+    const qint32 n = qint32(curve.size());
+
+    UndoManager::Grouping group(curves_.undoManager());
+    for (qint32 i = 0; i < n; ++i) {
+        const QPointF p = curves_.curves()[k][i];
+        const float g = float(std::abs(p.x() - centre) / half);
+        const double x = i < n / 2 ? p.x() + shift - g * grow : p.x() + shift + g * grow;
+        curves_.replacePointAtIndex(i, k, CLUTCurves::legalizePoint(QPointF(x, p.y()), curves_.curves()[k], i));
+    }
+    for (qint32 i = 0; i < n; ++i)
+        curves_.replacePointAtIndex(i, k, CLUTCurves::legalizePoint(curves_.curves()[k][i], curves_.curves()[k], i));
+    curves_.setClutChanged(true);
+    vrViewLowResolution_ = true;
+    updateView();
+}
+
+void CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data) {
+    auto counts = VoxelValueCounts::count(data);
+    if (!counts)
+        return;
+    UndoManager::Grouping group(curves_.undoManager());
+    histogram_.setVolume(std::make_shared<const VoxelValueCounts>(std::move(*counts)));
+    newCurveR();
+    newCurveG();
+    newCurveB();
+    setInitialCLUTtoVRView();
+    emit displayNeeded();
+}
+
+void CLUTOpacityModel::undo() {
+    if (!canUndo())
+        return;
+    curves_.undoManager().undo();
+    curves_.setClutChanged(true);
+    updateView();
+}
+
+void CLUTOpacityModel::redo() {
+    if (!canRedo())
+        return;
+    curves_.undoManager().redo();
+    curves_.setClutChanged(true);
+    updateView();
+}

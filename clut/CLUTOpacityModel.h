@@ -1,0 +1,115 @@
+#pragma once
+
+#include "clut/CLUTAppearance.h"
+#include "clut/CLUTCurves.h"
+#include "clut/CLUTExport.h"
+#include "clut/CLUTHistogram.h"
+#include "clut/CurvePreset.h"
+#include "clut/CurveSelection.h"
+#include "kit/DelayedCall.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QTransform>
+
+class QXData;
+
+// The transfer-function editor without its widget: curves, selection, histogram and export,
+// with every edit undoable. The editor view owns one, draws it, feeds it the mouse and
+// repaints on displayNeeded().
+class CLUTOpacityModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CLUTOpacityModel(kit::DelayedCall& delayedCalls = kit::DelayedCall::mainThread());
+
+    CLUTAppearance& appearance() { return appearance_; }
+    const CLUTAppearance& appearance() const { return appearance_; }
+    CLUTCurves& curves() { return curves_; }
+    const CLUTCurves& curves() const { return curves_; }
+    // The live list, as the 3D viewer's controller reads it.
+    const QList<CurvePoints>& curves2() const { return curves_.curves(); }
+    const CLUTHistogram& histogram() const { return histogram_; }
+    CLUTHistogram& histogram() { return histogram_; }
+    CurveSelection& selection() { return selection_; }
+    const CurveSelection& selection() const { return selection_; }
+
+    ClutOpacityViewDelegate* delegate() const { return export_.delegate(); }
+    void setDelegate(ClutOpacityViewDelegate* delegate) { export_.setDelegate(delegate); }
+
+    // Curve-to-view mapping, built afresh from the last drawing rectangle, the axis and the pan.
+    QRectF drawingRect() const { return drawingRect_; }
+    void setDrawingRect(const QRectF& rect) { drawingRect_ = rect; }
+    float zoomFactor() const { return zoomFactor_; }
+    float zoomFixedPoint() const { return zoomFixedPoint_; }
+    void setZoomFixedPoint(float point) { zoomFixedPoint_ = point; }
+    QTransform transform() const;
+
+    float mousePositionX() const { return mousePositionX_; }
+    void setMousePositionX(float x) { mousePositionX_ = x; }
+    bool vrViewLowResolution() const { return vrViewLowResolution_; }
+    void setVrViewLowResolution(bool low) { vrViewLowResolution_ = low; }
+
+    // Redisplay, then the export of the selected curve when the transfer function changed.
+    void updateView();
+
+    QPointF controlPointForCurveAtIndex(qint32 index) const;
+    void selectCurveAtIndex(qint32 index);
+    qint32 selectedCurveIndex() const { return curves_.selectedCurveIndex(); }
+    void unselectPoints();
+    // Curves of three points or fewer go whole; the ends of longer curves stay.
+    void removePointAtIndex(qint32 pointIndex, qint32 curveIndex);
+    void addCurveIfNeeded();
+
+    // The colour panel's colour for the selected point, or for every point of the selected curve.
+    void changePointColor(const QColor& color);
+    void changeColorToBW();
+    void changeColorToDefault();
+
+    void newCurve();
+    void newCurveWithWL(float wl, float ww);
+    void newCurve1WithWL(float wl, float ww);
+    void newCurve2WithWL(float wl, float ww);
+    void newCurveBWWithWL(float wl, float ww);
+    void newCurveR();
+    void newCurveG();
+    void newCurveB();
+
+    // Scales the selected curve about its centre to span ww and centres it on wl.
+    void setWL(float wl, float ww);
+
+    // Takes the volume's axis and histogram and adds the red, green and blue curves, which
+    // are exported at once. A record without a complete voxel buffer changes nothing.
+    void updateVolumeDataWithQXData(const QXData& data);
+
+    void setCLUTtoVRView() { export_.setCLUTtoVRView(vrViewLowResolution_); }
+    void setCLUTtoVRView(bool provisional) { export_.setCLUTtoVRView(provisional); }
+    void setCLUTtoVRViewHighRes() { export_.setCLUTtoVRViewHighRes(); }
+    void setInitialCLUTtoVRView() { export_.setInitialCLUTtoVRView(); }
+
+    // A mouse gesture is one undo step.
+    void beginUndoGrouping() { curves_.undoManager().beginUndoGrouping(); }
+    void endUndoGrouping() { curves_.undoManager().endUndoGrouping(); }
+    bool canUndo() const { return curves_.undoManager().canUndo(); }
+    bool canRedo() const { return curves_.undoManager().canRedo(); }
+    // Both mark the transfer function changed and refresh, so the renderer follows.
+    void undo();
+    void redo();
+
+signals:
+    void displayNeeded();
+
+private:
+    void insertPreset(const CurvePreset& preset, std::optional<CurvePreset::Window> window = std::nullopt);
+
+    CLUTAppearance appearance_;
+    CLUTCurves curves_;
+    CLUTHistogram histogram_;
+    CurveSelection selection_;
+    CLUTExport export_;
+    QRectF drawingRect_;
+    float zoomFactor_ = 1.0f;
+    float zoomFixedPoint_ = 0;
+    float mousePositionX_ = 0;
+    bool vrViewLowResolution_ = false;
+};

@@ -2,7 +2,7 @@
 // 16-bit little-endian voxels in Hounsfield units, x fastest, then y, then slice, with the
 // spacing of the sample record (0.5898 mm in plane, 0.5 mm between slices).
 //
-// Slice 0 cuts through the lower head (skull, brain, ventricles); the slices climb 180 mm
+// Slice 0 cuts through the lower head (skull, brain, ventricles and three small features); the slices climb 180 mm
 // towards the vertex, which the last slices pass into air. Row 0 is anterior.
 
 #include <array>
@@ -23,11 +23,11 @@ struct Sphere {
 
 // Small features of different density inside the brain.
 constexpr std::array<Sphere, 5> kFeatures{{
-    {-28, -30, -50, 3.0, 380},   // calcification
-    {30, 20, -45, 9.0, 75},      // fresh haemorrhage
+    {-28, -30, -61, 3.0, 380},   // calcification
+    {30, 20, -57, 9.0, 75},      // fresh haemorrhage
     {-25, 35, -20, 7.0, 12},     // hypodense lesion
     {15, -45, 10, 5.0, 160},     // enhancing nodule
-    {0, -88, -58, 6.0, -850},    // air in a frontal sinus
+    {-8, -52, -58, 4.0, -850},   // a pocket of air
 }};
 
 // Deterministic noise in [-6, 6] HU from the voxel's coordinates.
@@ -69,7 +69,7 @@ int headValue(double x, double y, double z) {
     }
     // Lateral ventricles: two ellipsoids beside the midline.
     for (const double side : {-9.0, 9.0})
-        if (depthBelow(x - side, y - 5, z + 25, 6, 26, 14) > 0)
+        if (depthBelow(x - side, y - 5, z + 55, 6, 26, 14) > 0)
             return 5;
     // A contrast-filled vessel running up the midline behind the ventricles.
     if ((x * x + (y - 45) * (y - 45)) < 2.2 * 2.2)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks of the program.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Snapshot2D, Error };
+    Action action = Action::Run;
+    QString snapshotPath;
+    QSize snapshotSize{800, 600};
+    QStringList paths;
+    QString message;  // help text, version, or what was wrong
+
+    static CommandLine parse(const QStringList& arguments);
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+// The OpenGL backend's objects; only GLDevice hands them out.
+
+#include "kit/gpu/Device.h"
+
+#include <QOpenGLExtraFunctions>
+
+#include <map>
+#include <memory>
+
+namespace gpu {
+
+class GLDevice;
+
+class GLTexture : public Texture {
+public:
+    static std::shared_ptr<GLTexture> make(std::shared_ptr<GLDevice> device, const TextureDescriptor& descriptor);
+    ~GLTexture() override;
+    void replaceRegion(const Region& region, std::uint32_t mipmapLevel, const void* bytes, std::size_t bytesPerRow,
+                       std::size_t bytesPerImage) override;
+    GLuint id() const { return id_; }
+    GLenum target() const;
+
+    GLTexture(std::shared_ptr<GLDevice> device, const TextureDescriptor& descriptor, GLuint id);
+
+private:
+    std::shared_ptr<GLDevice> device_;
+    GLuint id_;
+};
+
+// A linked program and what the binding rule needs of it: each uniform block's binding
+// point and data size, keyed by stage and index.
+class GLPipeline : public RenderPipelineState {
+public:
+    enum class Stage { Vertex, Fragment };
+    struct Block {
+        GLuint binding;
+        GLint dataSize;
+    };
+
+    static std::shared_ptr<GLPipeline> build(std::shared_ptr<GLDevice> device,
+                                             const RenderPipelineDescriptor& descriptor, QString* error);
+    ~GLPipeline() override;
+
+    GLuint program() const { return program_; }
+    const ColorAttachmentDescriptor& colorAttachment() const { return color_; }
+    const Block* block(Stage stage, int index) const;
+
+    GLPipeline(std::shared_ptr<GLDevice> device, const RenderPipelineDescriptor& descriptor, GLuint program);
+
+private:
+    std::shared_ptr<GLDevice> device_;
+    GLuint program_;
+    ColorAttachmentDescriptor color_;
+    std::map<std::pair<Stage, int>, Block> blocks_;
+};
+
+class GLCommandQueue : public CommandQueue {
+public:
+    explicit GLCommandQueue(std::shared_ptr<GLDevice> device) : device_(std::move(device)) {}
+    std::unique_ptr<CommandBuffer> commandBuffer() override;
+
+private:
+    std::shared_ptr<GLDevice> device_;
+};
+
+}  // namespace gpu

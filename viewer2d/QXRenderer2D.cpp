@@ -1,0 +1,169 @@
+#include "viewer2d/QXRenderer2D.h"
+
+#include "kit/Log.h"
+#include "viewer2d/QXMTKView2D.h"
+
+#include <cmath>
+
+const std::array<QXRenderer2D::SliceVertex, 6> QXRenderer2D::kQuad{{
+    {{512, -512}, {1, 1}},
+    {{-512, -512}, {0, 1}},
+    {{-512, 512}, {0, 0}},
+    {{512, -512}, {1, 1}},
+    {{-512, 512}, {0, 0}},
+    {{512, 512}, {1, 0}},
+}};
+
+static_assert(sizeof(QXRenderer2D::SliceVertex) == 16 && sizeof(QXRenderer2D::kQuad) == 96);
+
+QXRenderer2D::QXRenderer2D(QXMTKView2D& view) {
+    modeObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("mode2dviewer"), nullptr, [this](const kit::Notification& note) { getPost(note); });
+    _mode2dviewer = 0;
+
+    _device = view.device();
+    gpu::RenderPipelineDescriptor pipeline;
+    pipeline.label = QStringLiteral("Simple Pipeline");
+    const gpu::Library library = _device->newDefaultLibrary();
+    pipeline.vertexFunction = library.newFunctionWithName(QStringLiteral("vertexShader2D"));
+    pipeline.fragmentFunction = library.newFunctionWithName(QStringLiteral("fragmentShader2D"));
+    pipeline.colorAttachments[0].pixelFormat = view.colorPixelFormat();
+    QString error;
+    _pipelineState = _device->newRenderPipelineState(pipeline, &error);
+    if (!_pipelineState)
+        qCWarning(qxRender) << "slice pipeline failed to build; nothing will be drawn:" << error;
+    _commandQueue = _device->newCommandQueue();
+
+    if (!data_) {
+        qxdata_ = QXData::initWithBundle();
+        data_ = qxdata_->data();
+    }
+    adoptVolume();
+    _vertices = _device->newBuffer(kQuad.data(), sizeof(kQuad));
+    fillTexture();
+}
+
+QXRenderer2D::~QXRenderer2D() = default;
+
+void QXRenderer2D::setVolume(const QXData& volume) {
+    *qxdata_ = volume;
+    data_ = qxdata_->data();
+    adoptVolume();
+}
+
+// Window, sizes and spacing from the volume record, back at slice 0.
+void QXRenderer2D::adoptVolume() {
+    ww_ = static_cast<qint64>(qxdata_->ww());
+    wl_ = static_cast<qint64>(qxdata_->wl());
+    _width = qxdata_->width();
+    _height = qxdata_->height();
+    _depth = qxdata_->depth();
+    _cellspaceX = qxdata_->cellspaceX();
+    _cellspaceY = qxdata_->cellspaceY();
+    _cellspaceZ = qxdata_->cellspaceZ();
+    setSelectedZ(0);
+    selectedZMax_ = static_cast<int>(_depth - 1);
+    photointerpret_ = 2;
+}
+
+// Uploads slice `selectedZ` into the slice texture. A volume that is missing, shorter than
+// its sizes or too large for a texture, or a slice index outside it, leaves no texture:
+// the frame stays empty rather than reading past the buffer.
+void QXRenderer2D::fillTexture() {
+    const bool usable = holdsVoxels(data_, _width, _height, _depth) && selectedZ_ >= 0 &&
+                        static_cast<std::uint64_t>(selectedZ_) < _depth && _width <= 16384 && _height <= 16384;
+    if (!usable) {
+        _texture.reset();
+        return;
+    }
+    const auto w = static_cast<std::uint32_t>(_width);
+    const auto h = static_cast<std::uint32_t>(_height);
+    // A texture of unchanged size is refilled rather than made anew on every frame.
+    if (!_texture || _texture->width() != w || _texture->height() != h) {
+        gpu::TextureDescriptor d;
+        d.textureType = gpu::TextureType::Type2D;
+        d.pixelFormat = gpu::PixelFormat::R16Sint;
+        d.width = w;
+        d.height = h;
+        _texture = _device->newTexture(d);
+        if (!_texture)
+            return;
+    }
+    const std::size_t offset = std::size_t{2} * _width * _height * static_cast<std::size_t>(selectedZ_);
+    _texture->replaceRegion(gpu::Region{{0, 0, 0}, {w, h, 1}}, 0, data_->constData() + offset, 2 * std::size_t{w});
+}
+
+void QXRenderer2D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) {
+    _viewportSize = {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+}
+
+void QXRenderer2D::drawInMTKView(kit::GPUView& view) {
+    auto& view2d = static_cast<QXMTKView2D&>(view);
+    fillTexture();
+
+    if (_mode2dviewer == 0) {
+        setWw(ww_ + view2d.deltaX());
+        setWl(static_cast<qint64>(std::trunc(static_cast<double>(wl_) - static_cast<double>(view2d.deltaY()))));
+    }
+    _wlww = {static_cast<std::int32_t>(wl_), static_cast<std::int32_t>(ww_)};
+
+    if (_mode2dviewer == 0 && selectedZMax_ >= 1) {
+        const std::int64_t s = view2d.swipeZ();
+        const std::int64_t c = std::int64_t{selectedZ_} - s;
+        // A step that would leave the volume is dropped whole, not clamped.
+        if (c <= selectedZMax_ && s <= selectedZ_)
+            setSelectedZ(static_cast<int>(c));
+    }
+
+    const float ex = _cellspaceX * static_cast<float>(_width);
+    const float ey = _cellspaceY * static_cast<float>(_height);
+    const float m = ey > ex ? ey : ex;
+    _scale = {ex / m, ey / m, _cellspaceZ * static_cast<float>(_height) / m, 0};
+
+    DrawA(view);
+}
+
+void QXRenderer2D::DrawA(kit::GPUView& view) {
+    std::unique_ptr<gpu::CommandBuffer> commandBuffer = _commandQueue->commandBuffer();
+    commandBuffer->setLabel(QStringLiteral("MyCommand"));
+    if (const gpu::RenderPassDescriptor* pass = view.currentRenderPassDescriptor()) {
+        std::unique_ptr<gpu::RenderCommandEncoder> encoder = commandBuffer->renderCommandEncoderWithDescriptor(*pass);
+        encoder->setLabel(QStringLiteral("MyRenderEncoder"));
+        if (_pipelineState && _texture && _viewportSize[0] > 0 && _viewportSize[1] > 0) {
+            encoder->setViewport({0, 0, double(_viewportSize[0]), double(_viewportSize[1]), 0, 1});
+            encoder->setRenderPipelineState(_pipelineState);
+            encoder->setVertexBuffer(_vertices, 0, 0);
+            encoder->setVertexBytes(_viewportSize.data(), sizeof(_viewportSize), 1);
+            encoder->setVertexBytes(_wlww.data(), sizeof(_wlww), 2);
+            encoder->setVertexBytes(&selectedZ_, sizeof(selectedZ_), 3);
+            encoder->setVertexBytes(_scale.data(), sizeof(_scale), 4);
+            encoder->setVertexBytes(&photointerpret_, sizeof(photointerpret_), 5);
+            encoder->setFragmentTexture(_texture, 0);
+            encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 6);
+        }
+        encoder->endEncoding();
+        if (const gpu::Drawable* drawable = view.currentDrawable())
+            commandBuffer->presentDrawable(*drawable);
+    }
+    commandBuffer->commit();
+}
+
+void QXRenderer2D::getPost(const kit::Notification& note) {
+    qCDebug(qxRender).noquote() << note.object.toString() << "in renderer2D";
+    _mode2dviewer = note.object.toString().toInt();
+}
+
+void QXRenderer2D::setWl(qint64 wl) {
+    wl_ = wl;
+    emit wlChanged();
+}
+
+void QXRenderer2D::setWw(qint64 ww) {
+    ww_ = ww;
+    emit wwChanged();
+}
+
+void QXRenderer2D::setSelectedZ(int z) {
+    selectedZ_ = z;
+    emit selectedZChanged();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "kit/GPUView.h"
+#include "kit/NotificationCenter.h"
+#include "loading/QXData.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QXMTKView2D;
+
+// Draws one slice of the current volume into the 2D view on every frame, with the window
+// (level, width) and the photometric code applied on the GPU, and folds the view's mouse
+// and scroll movements into the window and the slice index.
+class QXRenderer2D : public QObject, public kit::GPUViewDelegate {
+    Q_OBJECT
+    Q_PROPERTY(qint64 wl READ wl WRITE setWl NOTIFY wlChanged)
+    Q_PROPERTY(qint64 ww READ ww WRITE setWw NOTIFY wwChanged)
+    Q_PROPERTY(int selectedZ READ selectedZ WRITE setSelectedZ NOTIFY selectedZChanged)
+
+public:
+    // One corner of the quad: position, then texture coordinate.
+    struct SliceVertex {
+        float position[2];
+        float texCoord[2];
+    };
+    static const std::array<SliceVertex, 6> kQuad;
+
+    explicit QXRenderer2D(QXMTKView2D& view);
+    ~QXRenderer2D() override;
+
+    // Takes over a new volume: its buffer, sizes, spacings and window are copied into the
+    // renderer's own record (which the 3D viewer is handed later) and the view returns to
+    // slice 0. The buffer is shared, not copied.
+    void setVolume(const QXData& volume);
+
+    void mtkViewDrawableSizeWillChange(kit::GPUView& view, QSizeF size) override;
+    void drawInMTKView(kit::GPUView& view) override;
+    void DrawA(kit::GPUView& view);
+
+    qint64 wl() const { return wl_; }
+    qint64 ww() const { return ww_; }
+    int selectedZ() const { return selectedZ_; }
+    int selectedZMax() const { return selectedZMax_; }
+    int photointerpret() const { return photointerpret_; }
+    const std::shared_ptr<QXData>& qxdata() const { return qxdata_; }
+    const VoxelBuffer& data() const { return data_; }
+
+    // Setters notify observers on every call, also when the value does not change.
+    void setWl(qint64 wl);
+    void setWw(qint64 ww);
+    void setSelectedZ(int z);
+    void setSelectedZMax(int z) { selectedZMax_ = z; }
+    void setPhotointerpret(int code) { photointerpret_ = code; }
+
+    // What the frame sends to the GPU, for tests and observers.
+    int mode2dviewer() const { return _mode2dviewer; }
+    std::array<float, 4> scale() const { return _scale; }
+    std::array<std::uint32_t, 2> viewportSize() const { return _viewportSize; }
+    std::array<std::int32_t, 2> wlww() const { return _wlww; }
+
+signals:
+    void wlChanged();
+    void wwChanged();
+    void selectedZChanged();
+
+private:
+    void getPost(const kit::Notification& note);
+    void adoptVolume();
+    void fillTexture();
+
+    std::shared_ptr<gpu::Device> _device;
+    std::shared_ptr<gpu::RenderPipelineState> _pipelineState;
+    std::unique_ptr<gpu::CommandQueue> _commandQueue;
+    std::shared_ptr<gpu::Buffer> _vertices;
+    std::shared_ptr<gpu::Texture> _texture;
+    float _cellspaceX = 0, _cellspaceY = 0, _cellspaceZ = 0;
+    std::uint64_t _width = 0, _height = 0, _depth = 0;
+    std::array<std::uint32_t, 2> _viewportSize{0, 0};
+    std::array<std::int32_t, 2> _wlww{0, 0};
+    std::array<float, 4> _scale{0, 0, 0, 0};
+    int _mode2dviewer = 0;
+    int selectedZ_ = 0;
+    int selectedZMax_ = 0;
+    int photointerpret_ = 2;
+    std::shared_ptr<QXData> qxdata_;
+    VoxelBuffer data_;
+    qint64 wl_ = 0;
+    qint64 ww_ = 0;
+    kit::NotificationCenter::Token modeObservation_;
+};

@@ -43,11 +43,20 @@ struct Fixture {
 
 TEST(QXMTKView2DTest, DragRecordsWholePointsAndPressOrReleaseClearsThem) {
     Fixture f;
-    f.mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
-    f.mouse(QEvent::MouseMove, {102.7, 99.6}, Qt::NoButton, Qt::LeftButton);
+    kit::Event fractional;
+    fractional.type = kit::Event::Type::LeftMouseDragged;
+    fractional.deltaX = 2.7;
+    fractional.deltaY = -0.4;
+    f.view.mouseDragged(fractional);
     EXPECT_EQ(f.view.deltaX(), 2);
     EXPECT_EQ(f.view.deltaY(), 0) << "-0.4 truncates toward zero";
-    f.mouse(QEvent::MouseMove, {95.7, 120.6}, Qt::NoButton, Qt::LeftButton);
+
+    f.mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(f.view.deltaX(), 0);
+    f.mouse(QEvent::MouseMove, {103, 99}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f.view.deltaX(), 3);
+    EXPECT_EQ(f.view.deltaY(), -1);
+    f.mouse(QEvent::MouseMove, {96, 120}, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(f.view.deltaX(), -7);
     EXPECT_EQ(f.view.deltaY(), 21) << "moving down the screen is positive";
 
@@ -57,7 +66,7 @@ TEST(QXMTKView2DTest, DragRecordsWholePointsAndPressOrReleaseClearsThem) {
     EXPECT_EQ(f.renderer.ww(), 350 - 14);
     EXPECT_EQ(f.renderer.wl(), 50 - 42);
 
-    f.mouse(QEvent::MouseButtonRelease, {95.7, 120.6}, Qt::LeftButton, Qt::NoButton);
+    f.mouse(QEvent::MouseButtonRelease, {96, 120}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(f.view.deltaX(), 0);
     EXPECT_EQ(f.view.deltaY(), 0);
     f.frame();

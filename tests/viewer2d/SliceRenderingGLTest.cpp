@@ -104,10 +104,11 @@ TEST(SliceRenderingGLTest, SliceFitsTheViewUndistortedAndCentred) {
         const QRect outer = c.slice.adjusted(-2, -2, 2, 2);
         for (int y = 0; y < image.height(); y += 7)
             for (int x = 0; x < image.width(); x += 7) {
-                if (inner.contains(x, y))
+                if (inner.contains(x, y)) {
                     EXPECT_NEAR(grey(image, x, y), 128, 2) << c.what << " at " << x << "," << y;
-                else if (!outer.contains(x, y))
+                } else if (!outer.contains(x, y)) {
                     EXPECT_EQ(grey(image, x, y), 0) << c.what << " at " << x << "," << y;
+                }
             }
     }
 }

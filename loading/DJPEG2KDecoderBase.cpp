@@ -60,8 +60,10 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
         if (image.numberOfFrames <= 1)
             fragment = 1;
     }
-    // A single frame owns every fragment; one of several ends with its codestream.
+    // A single frame owns every fragment; with one fragment per frame each is a frame;
+    // otherwise a frame's last fragment ends with its codestream.
     const unsigned long count = sequence.card();
+    const bool fragmentPerFrame = count == image.numberOfFrames + 1ul;
     std::vector<Uint8> joined;
     const Uint8* stream = nullptr;
     Uint32 streamLength = 0;
@@ -81,7 +83,7 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
             stream = joined.data();
             streamLength = static_cast<Uint32>(joined.size());
         }
-        if (image.numberOfFrames > 1 && length > 0 && endsCodestream(data, length)) {
+        if (image.numberOfFrames > 1 && (fragmentPerFrame || (length > 0 && endsCodestream(data, length)))) {
             ++fragment;
             break;
         }

@@ -1,5 +1,7 @@
 #include "loading/DJPEG2KCodecParameter.h"
 
+DJPEG2KCodecParameter::DJPEG2KCodecParameter(int numberOfThreads) : _numberOfThreads(numberOfThreads) {}
+
 DcmCodecParameter* DJPEG2KCodecParameter::clone() const {
     return new DJPEG2KCodecParameter(*this);
 }

@@ -2,10 +2,17 @@
 
 #include <dcmtk/dcmdata/dccodec.h>
 
-// The codec list wants a parameter object with every codec; the JPEG 2000 decoder needs
-// no settings, so this one carries none.
+// Settings of the JPEG 2000 decoder, given to the codec list with it.
 class DJPEG2KCodecParameter : public DcmCodecParameter {
 public:
+    // Threads OpenJPEG may use for one frame; 0 means one per processor.
+    explicit DJPEG2KCodecParameter(int numberOfThreads = 0);
+
+    int numberOfThreads() const { return _numberOfThreads; }
+
     DcmCodecParameter* clone() const override;
     const char* className() const override;
+
+private:
+    int _numberOfThreads;
 };

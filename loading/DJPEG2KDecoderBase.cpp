@@ -1,5 +1,6 @@
 #include "loading/DJPEG2KDecoderBase.h"
 
+#include "loading/DJPEG2KCodecParameter.h"
 #include "loading/OpenJpegFrame.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -18,9 +19,12 @@ namespace {
 struct Encapsulated {
     FrameGeometry geometry;
     Uint32 numberOfFrames = 1;
+    int threads = 0;
 };
 
-OFCondition readGeometry(DcmItem& dataset, Encapsulated& out) {
+OFCondition readEncapsulated(DcmItem& dataset, const DcmCodecParameter* parameter, Encapsulated& out) {
+    if (const auto* p = dynamic_cast<const DJPEG2KCodecParameter*>(parameter))
+        out.threads = p->numberOfThreads();
     Uint16 rows = 0, columns = 0;
     if (dataset.findAndGetUint16(DCM_Rows, rows).bad() || dataset.findAndGetUint16(DCM_Columns, columns).bad() ||
         dataset.findAndGetUint16(DCM_SamplesPerPixel, out.geometry.samplesPerPixel).bad() ||
@@ -56,8 +60,10 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
         if (image.numberOfFrames <= 1)
             fragment = 1;
     }
-    // A single frame owns every fragment; one of several ends with its codestream.
+    // A single frame owns every fragment; with one fragment per frame each is a frame;
+    // otherwise a frame's last fragment ends with its codestream.
     const unsigned long count = sequence.card();
+    const bool fragmentPerFrame = count == image.numberOfFrames + 1ul;
     std::vector<Uint8> joined;
     const Uint8* stream = nullptr;
     Uint32 streamLength = 0;
@@ -77,13 +83,13 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
             stream = joined.data();
             streamLength = static_cast<Uint32>(joined.size());
         }
-        if (image.numberOfFrames > 1 && length > 0 && endsCodestream(data, length)) {
+        if (image.numberOfFrames > 1 && (fragmentPerFrame || (length > 0 && endsCodestream(data, length)))) {
             ++fragment;
             break;
         }
     }
     startFragment = fragment;
-    return decodeJ2KFrame(stream, streamLength, image.geometry, out) ? EC_Normal : EC_CannotChangeRepresentation;
+    return decodeJ2KFrame(stream, streamLength, image.geometry, image.threads, out) ? EC_Normal : EC_CannotChangeRepresentation;
 }
 
 // OpenJPEG undoes the colour transform of a YBR_RCT or YBR_ICT stream.
@@ -96,7 +102,7 @@ OFString decodedColorModel(DcmItem& dataset) {
 }  // namespace
 
 OFCondition DJPEG2KDecoderBase::decode(const DcmRepresentationParameter*, DcmPixelSequence* pixSeq,
-                                       DcmPolymorphOBOW& uncompressedPixelData, const DcmCodecParameter*,
+                                       DcmPolymorphOBOW& uncompressedPixelData, const DcmCodecParameter* cp,
                                        const DcmStack& objStack, OFBool&) const {
     DcmStack stack(objStack);
     stack.pop();  // the pixel data element
@@ -105,7 +111,7 @@ OFCondition DJPEG2KDecoderBase::decode(const DcmRepresentationParameter*, DcmPix
         return EC_InvalidTag;
     DcmItem& dataset = *static_cast<DcmItem*>(parent);
     Encapsulated image;
-    if (const OFCondition status = readGeometry(dataset, image); status.bad())
+    if (const OFCondition status = readEncapsulated(dataset, cp, image); status.bad())
         return status;
     const std::uint64_t frame = frameBytes(image.geometry);
     const std::uint64_t total = frame * image.numberOfFrames;
@@ -137,13 +143,13 @@ OFCondition DJPEG2KDecoderBase::decode(const DcmRepresentationParameter*, DcmPix
 }
 
 OFCondition DJPEG2KDecoderBase::decodeFrame(const DcmRepresentationParameter*, DcmPixelSequence* fromPixSeq,
-                                            const DcmCodecParameter*, DcmItem* dataset, Uint32 frameNo,
+                                            const DcmCodecParameter* cp, DcmItem* dataset, Uint32 frameNo,
                                             Uint32& startFragment, void* buffer, Uint32 bufSize,
                                             OFString& decompressedColorModel) const {
     if (!fromPixSeq || !dataset || !buffer)
         return EC_IllegalCall;
     Encapsulated image;
-    if (const OFCondition status = readGeometry(*dataset, image); status.bad())
+    if (const OFCondition status = readEncapsulated(*dataset, cp, image); status.bad())
         return status;
     if (frameNo >= image.numberOfFrames || frameBytes(image.geometry) > bufSize)
         return EC_IllegalCall;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -31,8 +32,18 @@ SampleRule sampleRule(const PixelLayout& layout) {
     return {mask, 0, layout.rescale};
 }
 
+std::int32_t storedValue(std::uint32_t word, std::uint32_t mask, int shift) {
+    return static_cast<std::int32_t>((word & mask) << shift) >> shift;
+}
+
+// One fused multiply-add in single precision.
+float rescaled(std::int32_t stored, PixelLayout::Rescale rescale) {
+    return std::fma(static_cast<float>(stored), rescale.slope, rescale.intercept);
+}
+
 // Values outside the 16-bit range saturate: keeping the low 16 bits would turn the
-// brightest samples of an unsigned image into the darkest.
+// brightest samples of an unsigned image into the darkest. The float is truncated toward
+// zero.
 std::int16_t saturated(float v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
 }
@@ -41,35 +52,60 @@ std::int16_t saturated(std::int32_t v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
 }
 
-// `in` and `out` may be the same memory (16-bit samples converted in place).
-template <bool kLogEach, typename Word>
-void toSigned16(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule) {
+template <typename Word>
+[[gnu::always_inline]] inline void convertSamples(const Word* in, std::int16_t* out, std::size_t n,
+                                                  SampleRule rule) {
     const std::uint32_t mask = rule.mask;
     const int shift = rule.shift;
     if (!rule.rescale) {
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = saturated(static_cast<std::int32_t>((in[i] & mask) << shift) >> shift);
+            out[i] = saturated(storedValue(in[i], mask, shift));
         return;
     }
-    // One fused multiply-add in single precision, truncated toward zero.
-    const float slope = rule.rescale->slope;
-    const float intercept = rule.rescale->intercept;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t s = static_cast<std::int32_t>((in[i] & mask) << shift) >> shift;
-        const float v = std::fma(static_cast<float>(s), slope, intercept);
-        out[i] = saturated(v);
-        if constexpr (kLogEach)
-            qCDebug(qxLoading, "pix16: %d spix16: %d unsigned16 MONOCHROME1 case", s,
-                    static_cast<int>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
-    }
+    const PixelLayout::Rescale rescale = *rule.rescale;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = saturated(rescaled(storedValue(in[i], mask, shift), rescale));
 }
 
 template <typename Word>
-void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule, bool logEach) {
-    if (logEach)
-        toSigned16<true>(in, out, n, rule);
+[[gnu::target("arch=x86-64-v3")]] void convertSamplesAvx2(const Word* in, std::int16_t* out, std::size_t n,
+                                                          SampleRule rule) {
+    convertSamples(in, out, n, rule);
+}
+
+// The vector loop with AVX2 and FMA, where the processor has them, is what keeps a slice's
+// rescale below a tenth of its reading. Chosen at each call rather than by an indirect
+// function, which sanitizers cannot run.
+template <typename Word>
+void convertBlock(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        convertSamplesAvx2(in, out, n, rule);
     else
-        toSigned16<false>(in, out, n, rule);
+        convertSamples(in, out, n, rule);
+}
+
+template <typename Word>
+void logBlock(const Word* in, std::size_t n, const SampleRule& rule) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t s = storedValue(in[i], rule.mask, rule.shift);
+        const float v = std::clamp(rescaled(s, *rule.rescale), -2147483648.0f, 2147483520.0f);
+        qCDebug(qxLoading, "pix16: %d spix16: %d unsigned16 MONOCHROME1 case", s, static_cast<int>(v));
+    }
+}
+
+// The stored words may be the output itself (16-bit samples are converted in place), so
+// they pass through a small block of their own, which also lets the compiler vectorise.
+template <typename Word>
+void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule, bool logEach) {
+    constexpr std::size_t kBlock = 1024;
+    Word block[kBlock];
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = std::min(kBlock, n - start);
+        std::memcpy(block, in + start, count * sizeof(Word));
+        if (logEach)
+            logBlock(block, count, rule);
+        convertBlock(block, out + start, count, rule);
+    }
 }
 
 enum class ColorModel { Monochrome2, Monochrome1, Rgb };

@@ -18,4 +18,6 @@ std::uint64_t frameBytes(const FrameGeometry& geometry);
 // holds at least frameBytes(geometry) bytes: samples interleaved by pixel, 8 or 16 bits in
 // the machine's byte order, signed values in two's complement. False, with `out` in an
 // unspecified state, when the stream does not decode or does not match the geometry.
-bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, void* out);
+// OpenJPEG uses `threads` threads for the frame, one per processor when 0.
+bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, int threads,
+                    void* out);

@@ -149,6 +149,8 @@ TEST_F(DJPEG2KFragmentsTest, FramesSpanningFragments) {
     const std::size_t half = codestream.size() / 2 & ~std::size_t{1};
     const std::vector<Uint8> head(codestream.begin(), codestream.begin() + static_cast<std::ptrdiff_t>(half));
     const std::vector<Uint8> tail(codestream.begin() + static_cast<std::ptrdiff_t>(half), codestream.end());
+    std::vector<Uint8> padded = codestream;
+    padded.insert(padded.end(), {0, 0, 0, 0});
     const struct {
         const char* name;
         std::vector<std::vector<Uint8>> fragments;
@@ -157,6 +159,7 @@ TEST_F(DJPEG2KFragmentsTest, FramesSpanningFragments) {
         {"one frame in two fragments", {head, tail}, 1},
         {"two frames, one fragment each", {codestream, codestream}, 2},
         {"two frames, the first in two fragments", {head, tail, codestream}, 2},
+        {"two frames, one fragment each, padded past the end marker", {padded, padded}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

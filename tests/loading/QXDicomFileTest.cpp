@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -342,6 +343,39 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
             EXPECT_EQ(samples(*record), c.expected) << photometric;
         }
     }
+}
+
+int pixelLogLines = 0;
+
+void countPixelLogLines(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QLatin1String("pix16: ")))
+        ++pixelLogLines;
+}
+
+TEST_F(QXDicomFileTest, RescaledMonochrome1LogsEverySample) {
+    QLoggingCategory::setFilterRules(QStringLiteral("qx.loading.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(countPixelLogLines);
+    const struct {
+        const char* photometric;
+        std::optional<std::string> intercept;
+        int lines;
+    } cases[] = {
+        {"MONOCHROME1", "-1024", 3000},
+        {"MONOCHROME1", std::nullopt, 0},
+        {"MONOCHROME2", "-1024", 0},
+    };
+    for (const auto& c : cases) {
+        pixelLogLines = 0;
+        const auto record = read(fixture::image(1000, 3, {{DCM_PhotometricInterpretation, c.photometric},
+                                                          {DCM_RescaleSlope, "1"},
+                                                          {DCM_RescaleIntercept, c.intercept}}),
+                                 fixture::words(std::vector<std::uint16_t>(3000, 1100)));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(pixelLogLines, c.lines) << c.photometric;
+        EXPECT_EQ(samples(*record), std::vector<std::int16_t>(3000, c.intercept ? 76 : 1100));
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(QXDicomFileTest, EightBitMonochromeIsWidened) {

@@ -34,6 +34,7 @@ public:
         callComputeHistogram();
     }
 
+    bool hasVolume() const { return bool(counter_); }
     float HUmin() const { return HUmin_; }
     float HUmax() const { return HUmax_; }
     // The axis is kept at least one value unit wide.

@@ -151,7 +151,8 @@ void CLUTOpacityModel::insertPreset(const CurvePreset& preset, std::optional<Cur
     UndoManager::Grouping group(curves_.undoManager());
     // On a list shorter than the preset's place the curve goes at the end and selects itself.
     curves_.addCurveAtindex(std::min(preset.insertAt, count),
-                            preset.points(window, histogram_.HUmin(), histogram_.HUmax(), curves_.curves()),
+                            preset.points(window, histogram_.HUmin(), histogram_.HUmax(), histogram_.hasVolume(),
+                                          curves_.curves()),
                             preset.colors());
     selection_.setSelectedPoint(controlPointForCurveAtIndex(std::min(preset.selectAt, count)));
     if (preset.isComputed()) {

@@ -57,7 +57,7 @@ const CurvePreset CurvePreset::newCurveB{
     P::Anchored, {50, 130, 232, 532}, {0.157, 0.371, 0.5, 0.713},
     {kBlue, kBlue, kBlue, kBlue}, 0, 0, nullptr, false};
 
-CurvePoints CurvePreset::points(std::optional<Window> window, float HUmin, float HUmax,
+CurvePoints CurvePreset::points(std::optional<Window> window, float HUmin, float HUmax, bool axisFromVolume,
                                 const QList<CurvePoints>& existing) const {
     X xs = x;
     double step = 0;
@@ -69,7 +69,10 @@ CurvePoints CurvePreset::points(std::optional<Window> window, float HUmin, float
     }
     if (placement != Placement::Anchored) {
         step = kFixedStep;
-        if (xs[0] < HUmin || xs[3] > HUmax) {
+        // Before any volume the axis spans 200,000 units, on which the fixed curve would
+        // be a sliver: it is placed on the range instead.
+        const bool needsVolume = placement == Placement::FixedOrRange;
+        if ((needsVolume && !axisFromVolume) || xs[0] < HUmin || xs[3] > HUmax) {
             const float range = HUmax - HUmin;
             const float middle = (HUmin + HUmax) / 2;
             xs = {middle - 0.05 * range, middle, middle + 0.05 * range, middle + 0.1 * range};

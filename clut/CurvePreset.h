@@ -10,7 +10,7 @@
 struct CurvePreset {
     enum class Placement {
         Anchored,       // the x values as given, wherever the axis lies
-        FixedOrRange,   // the x values as given when they fit the axis
+        FixedOrRange,   // the x values as given when a volume's axis holds them
         WindowOrRange,  // fractions of the window from its left edge, when it fits the axis
     };
     struct Window {
@@ -41,7 +41,7 @@ struct CurvePreset {
 
     // The four points on the axis HUmin ... HUmax, moved right step by step until neither
     // end is within one step of the same end of an existing curve.
-    CurvePoints points(std::optional<Window> window, float HUmin, float HUmax,
+    CurvePoints points(std::optional<Window> window, float HUmin, float HUmax, bool axisFromVolume,
                        const QList<CurvePoints>& existing) const;
     CurveColors colors() const;
 };

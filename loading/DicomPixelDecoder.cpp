@@ -1,0 +1,168 @@
+#include "loading/DicomPixelDecoder.h"
+
+#include "kit/Log.h"
+#include "loading/DecoderRegistry.h"
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+// How a stored sample becomes a signed 16-bit output sample.
+struct SampleRule {
+    std::uint32_t mask;  // unsigned samples: the bits that BitsStored 12 or 10 keeps
+    int shift;           // signed samples: sign-extends from BitsStored
+    std::optional<PixelLayout::Rescale> rescale;
+};
+
+SampleRule sampleRule(const PixelLayout& layout) {
+    const int bitsStored = layout.bitsStored >= 1 && layout.bitsStored <= layout.bitsAllocated
+                               ? layout.bitsStored
+                               : layout.bitsAllocated;
+    if (layout.isSigned)
+        return {0xFFFFFFFFu, 32 - bitsStored, layout.rescale};
+    const std::uint32_t mask = layout.bitsStored == 12 ? 0x0FFFu : layout.bitsStored == 10 ? 0x03FFu : 0xFFFFFFFFu;
+    return {mask, 0, layout.rescale};
+}
+
+// Values outside the 16-bit range saturate: keeping the low 16 bits would turn the
+// brightest samples of an unsigned image into the darkest.
+std::int16_t saturated(float v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+std::int16_t saturated(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// `in` and `out` may be the same memory (16-bit samples converted in place).
+template <bool kLogEach, typename Word>
+void toSigned16(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule) {
+    const std::uint32_t mask = rule.mask;
+    const int shift = rule.shift;
+    if (!rule.rescale) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = saturated(static_cast<std::int32_t>((in[i] & mask) << shift) >> shift);
+        return;
+    }
+    // One fused multiply-add in single precision, truncated toward zero.
+    const float slope = rule.rescale->slope;
+    const float intercept = rule.rescale->intercept;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t s = static_cast<std::int32_t>((in[i] & mask) << shift) >> shift;
+        const float v = std::fma(static_cast<float>(s), slope, intercept);
+        out[i] = saturated(v);
+        if constexpr (kLogEach)
+            qCDebug(qxLoading, "pix16: %d spix16: %d unsigned16 MONOCHROME1 case", s,
+                    static_cast<int>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
+    }
+}
+
+template <typename Word>
+void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule, bool logEach) {
+    if (logEach)
+        toSigned16<true>(in, out, n, rule);
+    else
+        toSigned16<false>(in, out, n, rule);
+}
+
+enum class ColorModel { Monochrome2, Monochrome1, Rgb };
+
+struct Row {
+    std::string_view name;
+    ColorModel model;
+};
+
+constexpr std::array kColorModels{
+    Row{"MONOCHROME2", ColorModel::Monochrome2},
+    Row{"MONOCHROME1", ColorModel::Monochrome1},
+    Row{"RGB", ColorModel::Rgb},
+};
+
+VoxelBuffer monochrome(QByteArray frame, std::size_t n, const PixelLayout& layout, bool logEach) {
+    const SampleRule rule = sampleRule(layout);
+    if (layout.bitsAllocated == 16) {
+        auto* words = reinterpret_cast<std::uint16_t*>(frame.data());
+        convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, rule, logEach);
+        frame.truncate(static_cast<qsizetype>(n * 2));
+        return std::make_shared<const QByteArray>(std::move(frame));
+    }
+    QByteArray out(static_cast<qsizetype>(n * 2), Qt::Uninitialized);
+    convertMonochrome(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                      reinterpret_cast<std::int16_t*>(out.data()), n, rule, logEach);
+    return std::make_shared<const QByteArray>(std::move(out));
+}
+
+VoxelBuffer rgb(const QByteArray& frame, std::size_t n, const PixelLayout& layout) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(frame.constData());
+    const std::size_t pixelStride = layout.planar ? 1 : 3;
+    const std::size_t planeStride = layout.planar ? n : 1;
+    QByteArray out(static_cast<qsizetype>(n * 4), Qt::Uninitialized);
+    auto* bgra = reinterpret_cast<std::uint8_t*>(out.data());
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::uint8_t* pixel = in + p * pixelStride;
+        bgra[4 * p] = pixel[2 * planeStride];
+        bgra[4 * p + 1] = pixel[planeStride];
+        bgra[4 * p + 2] = pixel[0];
+        bgra[4 * p + 3] = 255;
+    }
+    return std::make_shared<const QByteArray>(std::move(out));
+}
+
+// The bytes one frame needs by the header; 0 when they would not fit the toolkit's
+// 32-bit frame size.
+std::uint64_t expectedFrameBytes(DcmDataset& dataset, const PixelLayout& layout) {
+    Uint16 samplesPerPixel = 0;
+    if (dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel).bad())
+        return 0;
+    const auto bytes = voxelBytes(layout.width, layout.height, samplesPerPixel, layout.bitsAllocated / 8);
+    return bytes && *bytes <= 0xFFFFFFFEu ? *bytes : 0;
+}
+
+}  // namespace
+
+VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout) {
+    if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
+        return nullptr;
+    ensureDecodersRegistered(dataset.getOriginalXfer());
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
+        return nullptr;
+    auto& pixels = static_cast<DcmPixelData&>(*element);
+
+    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB.
+    OFString modelName;
+    if (pixels.getDecompressedColorModel(&dataset, modelName).bad())
+        return nullptr;
+    const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
+                                  [&](const Row& r) { return r.name == modelName.c_str(); });
+    if (row == kColorModels.end())
+        return nullptr;
+
+    const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
+    const std::size_t need = row->model == ColorModel::Rgb ? 3 * n : n * (layout.bitsAllocated / 8);
+    Uint32 frameSize = 0;
+    if (pixels.getUncompressedFrameSize(&dataset, frameSize).bad() ||
+        frameSize != expectedFrameBytes(dataset, layout) || frameSize < need || n == 0 ||
+        (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
+        return nullptr;
+
+    // Only the first frame is decoded, straight into the buffer that becomes the image.
+    const Uint32 bufferSize = frameSize + (frameSize & 1);
+    QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
+    Uint32 startFragment = 0;
+    OFString decodedModel;
+    if (pixels.getUncompressedFrame(&dataset, 0, startFragment, frame.data(), bufferSize, decodedModel).bad())
+        return nullptr;
+
+    if (row->model == ColorModel::Rgb)
+        return rgb(frame, n, layout);
+    const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
+    return monochrome(std::move(frame), n, layout, logEach);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "loading/VoxelBuffer.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// The record of one DICOM file: its header fields as text and numbers with fixed defaults,
+// and its decoded first frame. Signed 16-bit samples for monochrome, blue-green-red-255
+// bytes for RGB, nothing for any other photometric interpretation or for pixel data that
+// cannot be decoded. Built completely by initWithDCMFile3; afterwards only the window
+// changes, and every getter is safe from any thread.
+class QXDicomFile {
+public:
+    // Reads and decodes the file. Null when the toolkit cannot read it or when it lacks
+    // Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation. The toolkit's
+    // objects are gone when this returns; the record holds copies only.
+    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path);
+
+    std::uint64_t width() const { return _width; }
+    std::uint64_t height() const { return _height; }
+    float wl() const { return _wl.load(std::memory_order_relaxed); }
+    float ww() const { return _ww.load(std::memory_order_relaxed); }
+    const VoxelBuffer& data() const { return _data; }
+    const QString& patientName() const { return _patientName; }
+    const QString& patientID() const { return _patientID; }
+    const QString& patientAge() const { return _patientAge; }
+    const QString& patientBirthDate() const { return _patientBirthDate; }
+    const QString& patientSex() const { return _patientSex; }
+    const QString& modality() const { return _modality; }
+    std::uint16_t bitsallocated() const { return _bitsallocated; }
+    const QString& photinterpret() const { return _photinterpret; }
+    float cellSpaceX() const { return _cellSpaceX; }
+    float cellSpaceY() const { return _cellSpaceY; }
+    float cellSpaceZ() const { return _cellSpaceZ; }
+    const QString& xfer() const { return _xfer; }
+    const QString& xfer2() const { return _xfer2; }
+    const QString& xferName() const { return _xferName; }
+    const QString& xferKeyword() const { return _xferKeyword; }
+    const QString& instanceNumber() const { return _instanceNumber; }
+
+    // For the series loader; empty or absent when the file does not carry them.
+    const QString& seriesInstanceUID() const { return _seriesInstanceUID; }
+    const QString& seriesDescription() const { return _seriesDescription; }
+    const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
+    const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
+
+    void setWl(float v) { _wl.store(v, std::memory_order_relaxed); }
+    void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
+
+private:
+    std::uint64_t _width = 0;
+    std::uint64_t _height = 0;
+    std::atomic<float> _wl{1024};
+    std::atomic<float> _ww{1024};
+    VoxelBuffer _data;
+    QString _patientName;
+    QString _patientID;
+    QString _patientAge;
+    QString _patientBirthDate;
+    QString _patientSex;
+    QString _modality;
+    std::uint16_t _bitsallocated = 0;
+    QString _photinterpret;
+    float _cellSpaceX = 1;
+    float _cellSpaceY = 1;
+    float _cellSpaceZ = 1;
+    QString _xfer;
+    QString _xfer2;
+    QString _xferName;
+    QString _xferKeyword;
+    QString _instanceNumber;
+    QString _seriesInstanceUID;
+    QString _seriesDescription;
+    std::optional<std::array<double, 3>> _imagePositionPatient;
+    std::optional<std::array<double, 6>> _imageOrientationPatient;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+// Small DICOM files for the loader's tests, written with DCMTK: a base image whose
+// attributes each test overrides or removes.
+
+#include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/dcmjpls/djencode.h>
+#include <dcmtk/dcmjpls/djrparam.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixture {
+
+// An attribute value as DCMTK parses it from text; absent removes the attribute.
+using Attribute = std::pair<DcmTagKey, std::optional<std::string>>;
+
+inline QByteArray words(const std::vector<std::uint16_t>& values) {
+    return QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<qsizetype>(values.size() * 2));
+}
+
+inline QByteArray bytes(const std::vector<std::uint8_t>& values) {
+    return QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<qsizetype>(values.size()));
+}
+
+// A monochrome 16-bit image of the given size with the listed changes.
+inline std::vector<Attribute> image(int columns, int rows, std::vector<Attribute> changes = {}) {
+    std::vector<Attribute> attributes{
+        {DCM_SOPClassUID, UID_SecondaryCaptureImageStorage},
+        {DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.1"},
+        {DCM_PhotometricInterpretation, "MONOCHROME2"},
+        {DCM_SamplesPerPixel, "1"},
+        {DCM_Rows, std::to_string(rows)},
+        {DCM_Columns, std::to_string(columns)},
+        {DCM_BitsAllocated, "16"},
+        {DCM_BitsStored, "16"},
+        {DCM_HighBit, "15"},
+        {DCM_PixelRepresentation, "0"},
+    };
+    for (auto& change : changes) {
+        auto same = std::find_if(attributes.begin(), attributes.end(),
+                                 [&](const Attribute& a) { return a.first == change.first; });
+        if (same != attributes.end())
+            same->second = change.second;
+        else
+            attributes.push_back(change);
+    }
+    return attributes;
+}
+
+// Writes the file; pixels are stored as OW words when 16 bits are allocated, as OB bytes
+// otherwise. JPEG-LS syntaxes are encoded losslessly with DCMTK's own encoder.
+inline bool write(const QString& path, const std::vector<Attribute>& attributes, const QByteArray& pixels,
+                  E_TransferSyntax xfer = EXS_LittleEndianExplicit) {
+    DcmFileFormat file;
+    DcmDataset& dataset = *file.getDataset();
+    for (const auto& [tag, value] : attributes)
+        if (value && dataset.putAndInsertString(tag, value->c_str()).bad())
+            return false;
+    Uint16 bitsAllocated = 16;
+    dataset.findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
+    if (!pixels.isNull()) {
+        const OFCondition status =
+            bitsAllocated == 16
+                ? dataset.putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.constData()),
+                                                  static_cast<unsigned long>(pixels.size() / 2))
+                : dataset.putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(pixels.constData()),
+                                                 static_cast<unsigned long>(pixels.size()));
+        if (status.bad())
+            return false;
+    }
+    if (xfer == EXS_JPEGLSLossless) {
+        DJLSEncoderRegistration::registerCodecs();
+        const DJLSRepresentationParameter lossless(0, OFTrue);
+        if (dataset.chooseRepresentation(xfer, &lossless).bad() || !dataset.canWriteXfer(xfer))
+            return false;
+    }
+    return file.saveFile(path.toUtf8().constData(), xfer).good();
+}
+
+}  // namespace fixture

@@ -17,7 +17,6 @@ public:
     ~ViewController() override;
 
     QWidget* view();
-    bool isViewLoaded() const { return !view_.isNull(); }
 
     bool tryToPerform(std::string_view, QObject*) override { return false; }
 

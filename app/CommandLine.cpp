@@ -12,9 +12,12 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption snapshot(QStringLiteral("snapshot2d"),
                                       QStringLiteral("Draw the first frame of the 2D view into FILE.png and exit."),
                                       QStringLiteral("FILE.png"));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the snapshot (default 800x600)."),
+    const QCommandLineOption window(QStringLiteral("snapshot-window"),
+                                    QStringLiteral("Open the 2D viewer window, save a picture of it into FILE.png and exit."),
+                                    QStringLiteral("FILE.png"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the snapshot or the window (default 800x600)."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({help, version, snapshot, size});
+    parser.addOptions({help, version, snapshot, window, size});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -34,6 +37,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     } else if (parser.isSet(snapshot)) {
         line.action = Action::Snapshot2D;
         line.snapshotPath = parser.value(snapshot);
+    } else if (parser.isSet(window)) {
+        line.action = Action::SnapshotWindow;
+        line.snapshotPath = parser.value(window);
     }
     if (parser.isSet(size)) {
         static const QRegularExpression form(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));

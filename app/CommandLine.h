@@ -8,7 +8,7 @@
 
 // What the command line asks of the program.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Snapshot2D, Error };
+    enum class Action { Run, Help, Version, Snapshot2D, SnapshotWindow, Error };
     Action action = Action::Run;
     QString snapshotPath;
     QSize snapshotSize{800, 600};

@@ -1,13 +1,40 @@
+#include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/Launch.h"
 #include "app/Snapshot2D.h"
+#include "kit/Window.h"
 #include "kit/gpu/GLDevice.h"
-#include "viewer2d/QXMTKView2D.h"
-#include "viewer2d/QXRenderer2D.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+void fail(const QString& message) { std::fputs(qPrintable(QStringLiteral("qxviewer: ") + message + '\n'), stderr); }
+
+// Saves a picture of the first window once it has drawn a few frames, then quits.
+void snapshotWindowLater(const QString& path, QSize size, int* status) {
+    const QList<kit::Window*> windows = kit::Application::shared().windows();
+    if (windows.isEmpty()) {
+        fail(QStringLiteral("no window opened"));
+        *status = 1;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    QPointer<kit::Window> window = windows.first();
+    window->resize(size);
+    QTimer::singleShot(800, qApp, [window, path, status] {
+        if (!window || !window->grab().save(path, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(path));
+            *status = 1;
+        }
+        QCoreApplication::quit();
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -20,10 +47,11 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(line.message + QLatin1Char('\n')), stdout);
         return 0;
     case CommandLine::Action::Error:
-        std::fputs(qPrintable(QStringLiteral("qxviewer: ") + line.message + QLatin1Char('\n')), stderr);
+        fail(line.message);
         return 2;
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
+    case CommandLine::Action::SnapshotWindow:
         break;
     }
 
@@ -35,21 +63,18 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::Snapshot2D) {
         QString error;
         if (!writeSnapshot2D(line.snapshotPath, line.snapshotSize, &error)) {
-            std::fputs(qPrintable(QStringLiteral("qxviewer: ") + error + QLatin1Char('\n')), stderr);
+            fail(error);
             return 1;
         }
         return 0;
     }
 
-    QMainWindow window;
-    auto* view = new QXMTKView2D(&window, gpu::Device::systemDefault());
-    window.setCentralWidget(view);
-    QXRenderer2D renderer(*view);
-    view->setDelegate(&renderer);
-    window.resize(800, 600);
-    window.setWindowTitle(QStringLiteral("QX viewer"));
-    window.show();
+    AppDelegate delegate;
+    launchApplication(delegate);
+    int snapshotStatus = 0;
+    if (line.action == CommandLine::Action::SnapshotWindow)
+        snapshotWindowLater(line.snapshotPath, line.snapshotSize, &snapshotStatus);
     const int status = app.exec();
-    view->setDelegate(nullptr);
-    return status;
+    kit::Application::shared().terminate();
+    return status != 0 ? status : snapshotStatus;
 }

@@ -131,36 +131,20 @@ void GPUView::deliver(const Event& event) {
 }
 
 void GPUView::mousePressEvent(QMouseEvent* event) {
-    const bool right = event->button() == Qt::RightButton;
-    const Event e = translator_.mouse(right ? Event::Type::RightMouseDown : Event::Type::LeftMouseDown, *event, *this);
-    // The click that activates an inactive window is swallowed, with its drag and release,
-    // unless the view asks for it.
-    swallowingPress_ = !window()->isActiveWindow() && !acceptsFirstMouse(e);
-    if (!swallowingPress_)
-        dispatch(e);
+    if (const auto e = input_.press(*event, *this, [this](const Event& press) { return acceptsFirstMouse(press); }))
+        dispatch(*e);
 }
 
 void GPUView::mouseMoveEvent(QMouseEvent* event) {
-    Event::Type type = Event::Type::MouseMoved;
-    if (event->buttons() & Qt::LeftButton)
-        type = Event::Type::LeftMouseDragged;
-    else if (event->buttons() & Qt::RightButton)
-        type = Event::Type::RightMouseDragged;
-    const Event e = translator_.mouse(type, *event, *this);
-    if (!swallowingPress_ || type == Event::Type::MouseMoved)
-        dispatch(e);
+    if (const auto e = input_.move(*event, *this))
+        dispatch(*e);
 }
 
 void GPUView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool right = event->button() == Qt::RightButton;
-    const Event e = translator_.mouse(right ? Event::Type::RightMouseUp : Event::Type::LeftMouseUp, *event, *this);
-    if (swallowingPress_) {
-        swallowingPress_ = false;
-        return;
-    }
-    dispatch(e);
+    if (const auto e = input_.release(*event, *this))
+        dispatch(*e);
 }
 
-void GPUView::wheelEvent(QWheelEvent* event) { dispatch(translator_.wheel(*event, *this)); }
+void GPUView::wheelEvent(QWheelEvent* event) { dispatch(input_.wheel(*event, *this)); }
 
 }  // namespace kit

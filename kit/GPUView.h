@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Event.h"
+#include "kit/MouseInput.h"
 #include "kit/gpu/Device.h"
 
 #include <QOpenGLWidget>
@@ -99,8 +100,7 @@ private:
     std::optional<gpu::Drawable> drawable_;
     unsigned vertexArray_ = 0;
     QSizeF lastDrawableSize_;
-    EventTranslator translator_;
-    bool swallowingPress_ = false;
+    MouseInput input_;
     // Each scroll event acts for exactly one frame: a wheel sends no closing event of
     // amount 0, so one notch would otherwise page to the end of the volume.
     bool scrollActive_ = false;

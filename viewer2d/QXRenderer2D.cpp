@@ -61,8 +61,9 @@ void QXRenderer2D::adoptVolume() {
     _cellspaceX = qxdata_->cellspaceX();
     _cellspaceY = qxdata_->cellspaceY();
     _cellspaceZ = qxdata_->cellspaceZ();
-    setSelectedZ(0);
+    // The bound first, so that observers of the slice see the new volume's count.
     selectedZMax_ = static_cast<int>(_depth - 1);
+    setSelectedZ(0);
     photointerpret_ = 2;
 }
 

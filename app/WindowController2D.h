@@ -1,0 +1,25 @@
+#pragma once
+
+#include "kit/Toolbar.h"
+#include "kit/WindowController.h"
+
+// The 2D viewer window: grey background and the toolbar "ToolBar2D", whose two items
+// switch the viewer between normal viewing and distance measuring.
+class WindowController2D : public kit::WindowController, public kit::ToolbarDelegate {
+    Q_OBJECT
+
+public:
+    static inline const QString toolbarIdentifier = QStringLiteral("ToolBar2D");
+
+    void windowDidLoad() override;
+    // Lets the window go, so that the next show-2D-viewer command builds a new one.
+    void windowWillClose() override;
+
+    kit::ToolbarItem toolbarItemForItemIdentifier(kit::Toolbar& toolbar, const QString& identifier,
+                                                  bool willBeInsertedIntoToolbar) override;
+    QStringList toolbarDefaultItemIdentifiers(kit::Toolbar& toolbar) override;
+    QStringList toolbarAllowedItemIdentifiers(kit::Toolbar& toolbar) override;
+
+    void item1Action();
+    void item2Action();
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "kit/WindowController.h"
+
+#include <QColor>
+
+// The About window: the program's name and version and the libraries it is built with,
+// on a dark translucent background.
+class WindowControllerAbout : public kit::WindowController {
+    Q_OBJECT
+
+public:
+    static inline const QColor backgroundColor = QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.8f);
+
+    void windowDidLoad() override;
+};

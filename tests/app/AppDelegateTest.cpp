@@ -1,0 +1,145 @@
+// The application delegate with the real windows under X: the 2D viewer it takes hold of at
+// launch, the show-2D-viewer command while that window is open and after it was closed,
+// About windows, and the menu bar that every window carries.
+#include "app/AppDelegate.h"
+#include "app/Launch.h"
+#include "app/WindowController2D.h"
+#include "app/WindowControllerAbout.h"
+#include "kit/Window.h"
+#include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/QXRenderer2D.h"
+#include "viewer2d/ViewController2D.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
+
+void close(kit::Window* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction* menuCommand(kit::Window& window, const QString& selector) {
+    return window.menuBar()->findChild<QAction*>(selector);
+}
+
+ViewController2D* content2D(const AppDelegate& delegate) {
+    return delegate.wc2D() && delegate.wc2D()->window()
+               ? static_cast<ViewController2D*>(delegate.wc2D()->window()->contentViewController())
+               : nullptr;
+}
+
+class AppDelegateTest : public testing::Test {
+protected:
+    void SetUp() override {
+        launchApplication(delegate);
+        // Closing windows here must not end the test program.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        kit::Application::shared().terminate();
+        kit::Application::shared().setDelegate(nullptr);
+    }
+    AppDelegate delegate;
+};
+
+}  // namespace
+
+TEST_F(AppDelegateTest, TakesHoldOfTheInitialViewerAndLeavesItAloneWhileItIsOpen) {
+    ASSERT_EQ(windows().size(), 1);
+    kit::Window* initial = windows().first();
+    EXPECT_EQ(delegate.initialwindow(), initial);
+    ASSERT_NE(delegate.wc2D(), nullptr);
+    EXPECT_EQ(delegate.wc2D()->window(), initial);
+    EXPECT_TRUE(initial->isVisible());
+
+    initial->showMinimized();
+    menuCommand(*initial, "menShow2DViewerAction")->trigger();
+    EXPECT_EQ(windows(), QList<kit::Window*>({initial}));
+    EXPECT_EQ(delegate.window(), initial);
+    EXPECT_TRUE(initial->isMinimized()) << "neither recreated nor brought to the front";
+}
+
+TEST_F(AppDelegateTest, AClosedViewerIsRebuiltWithTheSampleVolume) {
+    kit::Window* initial = windows().first();
+    const QPointer<QXMTKView2D> oldView = content2D(delegate)->gpuView();
+    close(initial);
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_TRUE(oldView.isNull()) << "the closed window's view, and with it its frame clock, is gone";
+    ASSERT_NE(delegate.wc2D(), nullptr);
+    EXPECT_EQ(delegate.wc2D()->window(), nullptr);
+
+    // With no window, the command reaches the delegate at the end of the responder chain.
+    EXPECT_TRUE(kit::sendAction("menShow2DViewerAction"));
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_NE(windows().first(), initial);
+    EXPECT_TRUE(windows().first()->isVisible());
+    ViewController2D* content = content2D(delegate);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->renderer()->qxdata()->depth(), 361u);
+    EXPECT_EQ(content->patientNameLabel()->text(), "Patient Name: BUNDLE");
+    EXPECT_EQ(content->patientIDLabel()->text(), "ID: 00000");
+    EXPECT_EQ(content->modalityLabel()->text(), "CT");
+    EXPECT_EQ(content->xfer2Label()->text(), "LittleEndian");
+    content->gpuView()->setPaused(true);
+    content->gpuView()->drawFrame(nullptr);
+    EXPECT_EQ(content->selectedZLabel()->text(), "1/361");
+    EXPECT_EQ(content->wwLabel()->text(), "WW: 350");
+}
+
+TEST_F(AppDelegateTest, EachAboutCommandOpensAnAboutWindowWithTheDarkBackground) {
+    kit::Window* viewer = windows().first();
+    menuCommand(*viewer, "menuAboutAction")->trigger();
+    menuCommand(*viewer, "menuAboutAction")->trigger();
+    ASSERT_EQ(windows().size(), 3);
+    for (kit::Window* about : windows().mid(1)) {
+        EXPECT_NE(dynamic_cast<WindowControllerAbout*>(about->windowController()), nullptr);
+        EXPECT_EQ(about->palette().color(QPalette::Window), QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.8f));
+        EXPECT_TRUE(about->isVisible());
+    }
+    EXPECT_NE(windows()[1], windows()[2]);
+    // The delegate keeps none of them: closing one lets its controller go.
+    const std::weak_ptr<kit::WindowController> controller = windows()[1]->windowController()->shared_from_this();
+    close(windows()[1]);
+    EXPECT_TRUE(controller.expired());
+}
+
+TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
+    menuCommand(*windows().first(), "menuAboutAction")->trigger();
+    struct Command {
+        const char* selector;
+        const char* title;
+        const char* keys;
+    };
+    const Command commands[] = {
+        {"menuOpenDicomAction", "&Open DICOM...", "Ctrl+O"},
+        {"menuImportAction", "&Import NRRD...", "Ctrl+I"},
+        {"menShow2DViewerAction", "Show &2D Viewer", "Ctrl+2"},
+        {"menuShow3DViewerAction", "Show &3D Viewer", "Ctrl+3"},
+        {"menuAboutAction", "&About QX viewer", ""},
+        {"terminate", "&Quit", "Ctrl+Q"},
+    };
+    for (kit::Window* window : windows())
+        for (const Command& c : commands) {
+            QAction* action = menuCommand(*window, c.selector);
+            ASSERT_NE(action, nullptr) << window->windowTitle().toStdString() << " " << c.selector;
+            EXPECT_EQ(action->text(), c.title);
+            EXPECT_EQ(action->shortcut(), QKeySequence(c.keys));
+        }
+}
+
+TEST_F(AppDelegateTest, TheOpenImportAndShow3DCommandsDoNothingWithoutAViewer) {
+    close(windows().first());
+    for (const char* selector : {"menuOpenDicomAction", "menuImportAction", "menuShow3DViewerAction"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(kit::sendAction(selector)) << selector << " has a receiver at the end of the chain";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << selector;
+        EXPECT_TRUE(windows().isEmpty()) << selector;
+    }
+}

@@ -1,0 +1,124 @@
+// The 2D viewer window's controller without its content: the window's dress, the toolbar
+// "ToolBar2D" with its tables, its trace and notifications, and its saved arrangement.
+#include "app/WindowController2D.h"
+#include "kit/NotificationCenter.h"
+#include "kit/UserDefaults.h"
+#include "kit/Window.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSpace = kit::Toolbar::spaceItemIdentifier;
+const QString kFlexible = kit::Toolbar::flexibleSpaceItemIdentifier;
+const QString kConfiguration = QStringLiteral("NSToolbar Configuration ToolBar2D");
+
+std::shared_ptr<WindowController2D> makeController() {
+    auto controller = std::make_shared<WindowController2D>();
+    controller->loadWindow({});
+    return controller;
+}
+
+kit::Toolbar* toolbarOf(const WindowController2D& controller) {
+    return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar2D"));
+}
+
+QAction* itemAction(const kit::Toolbar& toolbar, const QString& identifier) {
+    const int index = static_cast<int>(toolbar.itemIdentifiers().indexOf(identifier));
+    return toolbar.itemAction(index);
+}
+
+struct Fixture {
+    Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
+    ~Fixture() { delete controller->window(); }
+    std::shared_ptr<WindowController2D> controller = makeController();
+};
+
+}  // namespace
+
+TEST(WindowController2DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
+    Fixture f;
+    WindowController2D& c = *f.controller;
+    EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
+    kit::Toolbar* toolbar = toolbarOf(c);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->autosavesConfiguration());
+    EXPECT_TRUE(toolbar->allowsUserCustomization());
+    EXPECT_EQ(c.toolbarDefaultItemIdentifiers(*toolbar), QStringList({kSpace, "item1", "item2", kFlexible}));
+    EXPECT_EQ(c.toolbarAllowedItemIdentifiers(*toolbar), QStringList({kFlexible, kSpace, "item1", "item2"}));
+    EXPECT_EQ(toolbar->itemIdentifiers(), c.toolbarDefaultItemIdentifiers(*toolbar));
+
+    struct Item {
+        const char* identifier;
+        const char* label;
+        const char* paletteLabel;
+        const char* toolTip;
+    };
+    const Item items[] = {
+        {"item1", "normal", "normal", "Basic Viewer"},
+        {"item2", "measure", "ROI", "Push this and the icon changes for measuring"},
+    };
+    for (const Item& i : items) {
+        const kit::ToolbarItem item = c.toolbarItemForItemIdentifier(*toolbar, i.identifier, true);
+        EXPECT_EQ(item.itemIdentifier, i.identifier);
+        EXPECT_EQ(item.label, i.label);
+        EXPECT_EQ(item.paletteLabel, i.paletteLabel);
+        EXPECT_EQ(item.toolTip, i.toolTip);
+        EXPECT_FALSE(item.image.isNull()) << i.identifier << ": its image is among the resources";
+        QAction* shown = itemAction(*toolbar, i.identifier);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), i.label);
+        EXPECT_EQ(shown->toolTip(), i.toolTip);
+    }
+    const kit::ToolbarItem other = c.toolbarItemForItemIdentifier(*toolbar, "other", true);
+    EXPECT_EQ(other.itemIdentifier, "other");
+    EXPECT_TRUE(other.label.isEmpty() && other.toolTip.isEmpty() && other.image.isNull() && !other.action);
+}
+
+TEST(WindowController2DTest, TheItemsTraceTheirNamesAndPostTheMode) {
+    Fixture f;
+    kit::Toolbar* toolbar = toolbarOf(*f.controller);
+    std::vector<std::pair<const void*, QString>> posted;
+    const auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        "mode2dviewer", nullptr,
+        [&posted](const kit::Notification& n) { posted.emplace_back(n.sender, n.object.toString()); });
+
+    testing::internal::CaptureStdout();
+    itemAction(*toolbar, "item2")->trigger();
+    itemAction(*toolbar, "item2")->trigger();
+    itemAction(*toolbar, "item1")->trigger();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "item2Action item2Action item1Action ");
+
+    const void* sender = f.controller.get();
+    const std::vector<std::pair<const void*, QString>> expected{{sender, "1"}, {sender, "1"}, {sender, "0"}};
+    EXPECT_EQ(posted, expected);
+}
+
+TEST(WindowController2DTest, TheArrangementComesBackFromTheUserDefaults) {
+    kit::UserDefaults::standard().setObject(QStringList({"item2", kFlexible, "item1"}),
+                                            kConfiguration + "/TB Item Identifiers");
+    kit::UserDefaults::standard().setObject(2, kConfiguration + "/TB Display Mode");
+    const auto controller = makeController();
+    kit::Toolbar* toolbar = toolbarOf(*controller);
+    EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"item2", kFlexible, "item1"}));
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    // A change the user makes is saved for the next window.
+    toolbar->removeItemAtIndex(1);
+    delete controller->window();
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration + "/TB Item Identifiers").toStringList(),
+              QStringList({"item2", "item1"}));
+    const auto next = makeController();
+    EXPECT_EQ(toolbarOf(*next)->itemIdentifiers(), QStringList({"item2", "item1"}));
+    delete next->window();
+    kit::UserDefaults::standard().removeObjectForKey(kConfiguration);
+}
+
+TEST(WindowController2DTest, ClosingTheWindowLetsGoOfIt) {
+    Fixture f;
+    const std::unique_ptr<kit::Window> window(f.controller->window());
+    f.controller->windowWillClose();
+    EXPECT_EQ(f.controller->window(), nullptr);
+}

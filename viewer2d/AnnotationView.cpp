@@ -1,0 +1,192 @@
+#include "viewer2d/AnnotationView.h"
+
+#include "kit/Canvas.h"
+#include "kit/Font.h"
+#include "kit/GPUView.h"
+#include "kit/Log.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QColor kLineColor = QColor::fromRgbF(0, 0.55f, 0.55f, 0.8f);
+const QColor kLabelColor = QColor::fromRgbF(0, 0.55f, 0.55f, 1.0f);
+constexpr qreal kStoredLineWidth = 1.5;
+constexpr qreal kDraggedLineWidth = 1.8;
+}  // namespace
+
+AnnotationView::AnnotationView(const QRect& frame, QWidget* parent) : QWidget(parent) {
+    qCDebug(qxUi) << "initWithFrame@AnnotationView";
+    setGeometry(frame);
+    setFocusPolicy(Qt::ClickFocus);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    modeObservation_ = center.addObserver(QStringLiteral("mode2dviewer"), nullptr,
+                                          [this](const kit::Notification& note) { getPost(note); });
+    menuObservation_ = center.addObserver(QStringLiteral("menuOpenDICOM"), nullptr,
+                                          [this](const kit::Notification&) { getPostFromMenu(); });
+}
+
+void AnnotationView::observeFrameOfView(kit::GPUView& view) {
+    frameSource_ = &view;
+    frameObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+        kit::GPUView::frameDidChangeNotification, &view, [this](const kit::Notification&) { getPostWithView(); });
+}
+
+void AnnotationView::getPost(const kit::Notification& note) {
+    _mode2dviewer = note.object.toString().toInt();
+    clearMeasurement();
+    _realX = cellspaceX_ * width_;
+    _realY = cellspaceY_ * height_;
+    update();
+}
+
+// The overlay lies inside the view, so the view's frame in its own coordinates (origin 0, 0)
+// is the one that lines the two up.
+void AnnotationView::getPostWithView() {
+    if (!frameSource_)
+        return;
+    const QSize size = frameSource_->size();
+    setGeometry(QRect(QPoint(0, 0), size));
+    _frameX = static_cast<float>(size.width());
+    _frameY = static_cast<float>(size.height());
+    repaint();
+}
+
+void AnnotationView::getPostFromMenu() {
+    qCDebug(qxUi) << "getPostFromMenu";
+    _mode2dviewer = 0;
+    clearMeasurement();
+    update();
+}
+
+void AnnotationView::clearMeasurement() {
+    _curROI.reset();
+    mousedownpoint_ = _originPoint;
+    mousepoint_ = _originPoint;
+}
+
+bool AnnotationView::conversionsUsable() const { return _frameX > 0 && _frameY > 0 && _realX > 0 && _realY > 0; }
+
+std::optional<QPointF> AnnotationView::convertPointFrameToReal(QPointF point) const {
+    if (!conversionsUsable())
+        return std::nullopt;
+    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
+    const float ox = (_frameX - _realX * s) / 2;
+    const float oy = (_frameY - _realY * s) / 2;
+    return QPointF((static_cast<float>(point.x()) - ox) / s, (static_cast<float>(point.y()) - oy) / s);
+}
+
+std::optional<QPointF> AnnotationView::convertPointRealToFrame(QPointF point) const {
+    if (!conversionsUsable())
+        return std::nullopt;
+    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
+    const float ox = (_frameX - _realX * s) / 2;
+    const float oy = (_frameY - _realY * s) / 2;
+    return QPointF(ox + static_cast<float>(point.x()) * s, oy + static_cast<float>(point.y()) * s);
+}
+
+float AnnotationView::distanceFrom(QPointF from, QPointF to) {
+    const auto dx = static_cast<float>(to.x() - from.x());
+    const auto dy = static_cast<float>(to.y() - from.y());
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+QPointF AnnotationView::location(const kit::Event& event) const {
+    return kit::convertPointFromWindow(this, event.locationInWindow);
+}
+
+void AnnotationView::mousePressEvent(QMouseEvent* event) {
+    if (const auto e = input_.press(*event, *this, [](const kit::Event&) { return false; }))
+        handle(*e);
+}
+
+void AnnotationView::mouseMoveEvent(QMouseEvent* event) {
+    if (const auto e = input_.move(*event, *this))
+        handle(*e);
+}
+
+void AnnotationView::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto e = input_.release(*event, *this))
+        handle(*e);
+}
+
+void AnnotationView::wheelEvent(QWheelEvent* event) { handle(input_.wheel(*event, *this)); }
+
+void AnnotationView::handle(const kit::Event& event) {
+    using Type = kit::Event::Type;
+    switch (event.type) {
+    case Type::LeftMouseDown: mouseDown(event); break;
+    case Type::LeftMouseUp: mouseUp(event); break;
+    case Type::LeftMouseDragged: mouseDragged(event); break;
+    case Type::RightMouseDragged: rightMouseDragged(event); break;
+    case Type::RightMouseDown:
+    case Type::RightMouseUp:
+    case Type::MouseMoved:
+    case Type::ScrollWheel: break;
+    }
+    if (nextResponder_)
+        nextResponder_->dispatch(event);
+}
+
+void AnnotationView::mouseDown(const kit::Event& event) {
+    if (_mode2dviewer == 1) {
+        _curROI.reset();
+        // Otherwise the next redraw would show a line from this press to the last drag's end.
+        mousepoint_ = _originPoint;
+    }
+    mousedownpoint_ = location(event);
+    qCDebug(qxUi, "down.x: %f, down.y: %f", mousedownpoint_.x(), mousedownpoint_.y());
+    qCDebug(qxUi, "self.width: %f, self.height: %f", double(width()), double(height()));
+}
+
+void AnnotationView::mouseUp(const kit::Event& event) {
+    mouseuppoint_ = location(event);
+    if (_mode2dviewer != 1)
+        return;
+    const auto start = convertPointFrameToReal(mousedownpoint_);
+    const auto end = convertPointFrameToReal(mouseuppoint_);
+    if (!start || !end)
+        return;
+    _curROI = ROI{*start, *end};
+    const float d = distanceFrom(_curROI->start, _curROI->end);
+    distanceStr_ = QString::asprintf("distance: %5.2f %s", double(d), "mm");
+    update();
+}
+
+void AnnotationView::mouseDragged(const kit::Event& event) {
+    mousepoint_ = location(event);
+    update();
+}
+
+void AnnotationView::rightMouseDragged(const kit::Event& event) { mousepoint_ = location(event); }
+
+void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer == 1 ? Qt::CrossCursor : Qt::ArrowCursor); }
+
+void AnnotationView::leaveEvent(QEvent*) { setCursor(Qt::ArrowCursor); }
+
+void AnnotationView::paintEvent(QPaintEvent*) {
+    if (_mode2dviewer == 0 || !conversionsUsable())
+        return;
+    QPainter painter(this);
+    kit::Canvas canvas(painter, height());
+    QPainterPath line;
+    if (_curROI) {
+        const QPointF start = *convertPointRealToFrame(_curROI->start);
+        const QPointF end = *convertPointRealToFrame(_curROI->end);
+        line.moveTo(start);
+        line.lineTo(end);
+        canvas.strokePath(line, {kLineColor, kStoredLineWidth, Qt::BevelJoin});
+        canvas.drawText(distanceStr_, end, kit::systemFontOfSize(14), kLabelColor);
+        return;
+    }
+    const bool unset = mousedownpoint_.x() == _originPoint.x() || mousedownpoint_.y() == _originPoint.y() ||
+                       mousepoint_.x() == _originPoint.x() || mousepoint_.y() == _originPoint.y();
+    if (unset)
+        return;
+    line.moveTo(mousedownpoint_);
+    line.lineTo(mousepoint_);
+    canvas.strokePath(line, {kLineColor, kDraggedLineWidth, Qt::BevelJoin});
+}

@@ -1,0 +1,137 @@
+#include "viewer2d/ViewController2D.h"
+
+#include "kit/Font.h"
+#include "viewer2d/AnnotationView.h"
+#include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/QXRenderer2D.h"
+
+#include "ui_ViewController2D.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <array>
+
+namespace {
+
+const QColor kLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
+
+// The renderer's observed key paths, in the order they are observed.
+struct Observation {
+    const char* keyPath;
+    void (QXRenderer2D::*signal)();
+};
+constexpr std::array<Observation, 3> kObservations{{
+    {"wl", &QXRenderer2D::wlChanged},
+    {"ww", &QXRenderer2D::wwChanged},
+    {"selectedZ", &QXRenderer2D::selectedZChanged},
+}};
+
+// The slice count is that of the volume shown, whatever was loaded and however.
+QString sliceText(const QXRenderer2D& r) {
+    return QString::number(r.selectedZ() + 1) + QLatin1Char('/') + QString::number(r.selectedZMax() + 1);
+}
+
+struct LabelUpdate {
+    const char* keyPath;
+    QPointer<QLabel> ViewController2D::*label;
+    QString (*text)(const QXRenderer2D&);
+};
+
+}  // namespace
+
+ViewController2D::ViewController2D(std::shared_ptr<gpu::Device> device) : device_(std::move(device)) {}
+
+ViewController2D::~ViewController2D() {
+    if (_view)
+        _view->setDelegate(nullptr);
+}
+
+QWidget* ViewController2D::loadView() {
+    auto* view = new QXMTKView2D(nullptr, nullptr);
+    Ui::ViewController2D ui;
+    ui.setupUi(view);
+    wwLabel_ = ui.wwLabel;
+    wlLabel_ = ui.wlLabel;
+    selectedZslider_ = ui.selectedZslider;
+    selectedZLabel_ = ui.selectedZLabel;
+    patientNameLabel_ = ui.patientNameLabel;
+    patientIDLabel_ = ui.patientIDLabel;
+    patientAgeLabel_ = ui.patientAgeLabel;
+    patientSexLabel_ = ui.patientSexLabel;
+    modalityLabel_ = ui.modalityLabel;
+    imageSizeLabel_ = ui.imageSizeLabel;
+    xfer2Label_ = ui.xfer2Label;
+    connect(selectedZslider_, &QSlider::valueChanged, this, [this] { selectedZsliderAction(selectedZslider_); });
+    return view;
+}
+
+void ViewController2D::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    _view = static_cast<QXMTKView2D*>(view());
+
+    annotationview_ = new AnnotationView(_view->rect(), _view);
+    annotationview_->observeFrameOfView(*_view);
+    annotationview_->raise();
+    annotationview_->setNextResponder(_view);
+
+    mode2DViewer_ = 0;
+
+    _view->setDevice(device_);
+    renderer_ = std::make_unique<QXRenderer2D>(*_view);
+    _view->setDelegate(renderer_.get());
+    renderer_->mtkViewDrawableSizeWillChange(*_view, _view->drawableSize());
+
+    for (const Observation& o : kObservations)
+        connect(renderer_.get(), o.signal, this, [this, keyPath = o.keyPath] {
+            observeValueForKeyPath(QString::fromLatin1(keyPath));
+        });
+
+    const std::array<std::pair<QLabel*, const char*>, 10> initialTexts{{
+        {wwLabel_, "WW"},
+        {wlLabel_, "WL"},
+        {patientNameLabel_, "Patient Name: BUNDLE"},
+        {patientIDLabel_, "ID: 00000"},
+        {patientAgeLabel_, "Age:"},
+        {patientSexLabel_, "Sex:"},
+        {selectedZLabel_, "1/463"},
+        {modalityLabel_, "CT"},
+        {imageSizeLabel_, "512x512"},
+        {xfer2Label_, "LittleEndian"},
+    }};
+    for (const auto& [label, text] : initialTexts) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kLabelColor);
+        label->setPalette(palette);
+        label->setFont(kit::systemFontOfSize(14));
+        // The labels lie over the image; clicks and drags belong to the view.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setText(QString::fromLatin1(text));
+    }
+
+    if (renderer_->qxdata()->depth() >= 2) {
+        const QSignalBlocker quiet(selectedZslider_);
+        selectedZslider_->setValue(0);
+        selectedZslider_->setMinimum(0);
+        selectedZslider_->setMaximum(static_cast<int>(renderer_->qxdata()->depth() - 1));
+        selectedZslider_->setHidden(true);
+        selectedZLabel_->setHidden(false);
+    }
+}
+
+void ViewController2D::selectedZsliderAction(QObject*) {
+    if (renderer_ && renderer_->qxdata()->depth() >= 2)
+        renderer_->setSelectedZ(selectedZslider_->value());
+}
+
+void ViewController2D::observeValueForKeyPath(const QString& keyPath) {
+    static constexpr std::array<LabelUpdate, 3> kLabelUpdates{{
+        {"ww", &ViewController2D::wwLabel_, [](const QXRenderer2D& r) { return "WW: " + QString::number(r.ww()); }},
+        {"wl", &ViewController2D::wlLabel_, [](const QXRenderer2D& r) { return "WL: " + QString::number(r.wl()); }},
+        {"selectedZ", &ViewController2D::selectedZLabel_, sliceText},
+    }};
+    for (const LabelUpdate& u : kLabelUpdates)
+        if (keyPath == QLatin1String(u.keyPath) && this->*u.label)
+            (this->*u.label)->setText(u.text(*renderer_));
+}

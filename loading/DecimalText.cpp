@@ -44,6 +44,23 @@ float leadingFloat(std::string_view text) {
     return static_cast<float>(negative ? -value : value);
 }
 
+std::int64_t leadingInteger(std::string_view text) {
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    // from_chars takes a minus sign but no plus sign, and "+-1" is no number.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-'))
+            return 0;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    return error == std::errc() ? value : 0;
+}
+
 std::vector<std::optional<double>> decimalValues(std::string_view text) {
     std::vector<std::optional<double>> values;
     while (true) {

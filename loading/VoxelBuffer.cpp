@@ -17,16 +17,21 @@ bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t h
     return buffer && need && static_cast<std::uint64_t>(buffer->size()) >= *need;
 }
 
-VoxelBuffer mapFileBytes(const QString& path) {
+VoxelBuffer mapFileBytes(const QString& path, QString* failure) {
     auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    const auto failed = [&] {
+        if (failure)
+            *failure = file->errorString();
         return nullptr;
+    };
+    if (!file->open(QIODevice::ReadOnly))
+        return failed();
     const qint64 size = file->size();
     if (size <= 0)
         return std::make_shared<const QByteArray>();
     uchar* bytes = file->map(0, size);
     if (!bytes)
-        return nullptr;
+        return failed();
     // The array points into the mapping; the deleter keeps the file (and so the mapping)
     // alive until the last holder lets go.
     auto* view = new QByteArray(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));

@@ -20,5 +20,5 @@ bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t h
                  std::uint64_t depth, std::uint64_t bytesPerSample = 2);
 
 // Maps a whole file read-only; the mapping lives as long as the buffer. Null when the
-// file cannot be opened or mapped.
-VoxelBuffer mapFileBytes(const QString& path);
+// file cannot be opened or mapped, with the system's reason in *failure when given.
+VoxelBuffer mapFileBytes(const QString& path, QString* failure = nullptr);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "loading/VoxelBuffer.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// What the viewer takes from an NRRD header and its data: the sizes in voxels, the spacing
+// in millimetres, the header's texts as written, and the voxels (signed 16-bit in the
+// machine's byte order, x fastest, then y, then slice) once the data have been read.
+struct NRRDfmt {
+    QString type;
+    std::uint32_t dimension = 0;
+    std::uint32_t width = 0, height = 0, depth = 0;
+    float cellspaceX = 0, cellspaceY = 0, cellspaceZ = 0;
+    QString encoding;
+    QString dataFile;
+    VoxelBuffer data;
+};

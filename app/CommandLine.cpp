@@ -15,9 +15,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption window(QStringLiteral("snapshot-window"),
                                     QStringLiteral("Open the 2D viewer window, save a picture of it into FILE.png and exit."),
                                     QStringLiteral("FILE.png"));
+    const QCommandLineOption info(QStringLiteral("info"),
+                                  QStringLiteral("Load PATH without a window and print its volume record."));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the snapshot or the window (default 800x600)."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({help, version, snapshot, window, size});
+    parser.addOptions({help, version, snapshot, window, info, size});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -28,6 +30,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return line;
     }
     line.paths = parser.positionalArguments();
+    if (line.paths.size() > 1) {
+        line.action = Action::Error;
+        line.message = QStringLiteral("one PATH at most, not %1").arg(line.paths.size());
+        return line;
+    }
     if (parser.isSet(help)) {
         line.action = Action::Help;
         line.message = parser.helpText();
@@ -37,6 +44,13 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     } else if (parser.isSet(snapshot)) {
         line.action = Action::Snapshot2D;
         line.snapshotPath = parser.value(snapshot);
+    } else if (parser.isSet(info)) {
+        line.action = Action::Info;
+        if (line.paths.size() != 1) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--info wants one PATH");
+            return line;
+        }
     } else if (parser.isSet(window)) {
         line.action = Action::SnapshotWindow;
         line.snapshotPath = parser.value(window);

@@ -8,7 +8,7 @@
 
 // What the command line asks of the program.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Snapshot2D, SnapshotWindow, Error };
+    enum class Action { Run, Help, Version, Snapshot2D, SnapshotWindow, Info, Error };
     Action action = Action::Run;
     QString snapshotPath;
     QSize snapshotSize{800, 600};

@@ -2,10 +2,15 @@
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Snapshot2D.h"
+#include "app/VolumeInfo.h"
+#include "app/WindowController2D.h"
 #include "kit/Window.h"
 #include "kit/gpu/GLDevice.h"
+#include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,6 +54,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Error:
         fail(line.message);
         return 2;
+    case CommandLine::Action::Info: {
+        // No window and no GPU: this runs without a display.
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout), errors(stderr);
+        return printVolumeInfo(line.paths.first(), out, errors);
+    }
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
     case CommandLine::Action::SnapshotWindow:
@@ -71,6 +82,10 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     launchApplication(delegate);
+    if (!line.paths.isEmpty() && delegate.wc2D())
+        if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController()))
+            // Once the window is up, so that a long load shows its progress in it.
+            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first()] { viewer->openPath(path); });
     int snapshotStatus = 0;
     if (line.action == CommandLine::Action::SnapshotWindow)
         snapshotWindowLater(line.snapshotPath, line.snapshotSize, &snapshotStatus);

@@ -108,8 +108,10 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path) 
             record->_cellSpaceX = positiveOrOne(spacing.back());
         }
     }
-    if (const auto between = reader.bytes(DCM_SpacingBetweenSlices))
+    if (const auto between = reader.bytes(DCM_SpacingBetweenSlices)) {
         record->_cellSpaceZ = positiveOrOne(decimalValues(view(between)).front());
+        record->_hasSpacingBetweenSlices = true;
+    }
     qCDebug(qxLoading, "cellSX: %f cellSY: %f cellSZ: %f", record->_cellSpaceX, record->_cellSpaceY,
             record->_cellSpaceZ);
 

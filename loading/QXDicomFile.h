@@ -47,6 +47,8 @@ public:
     // For the series loader; empty or absent when the file does not carry them.
     const QString& seriesInstanceUID() const { return _seriesInstanceUID; }
     const QString& seriesDescription() const { return _seriesDescription; }
+    // Whether cellSpaceZ came from SpacingBetweenSlices rather than its default.
+    bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
     const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
     const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
 
@@ -70,6 +72,7 @@ private:
     float _cellSpaceX = 1;
     float _cellSpaceY = 1;
     float _cellSpaceZ = 1;
+    bool _hasSpacingBetweenSlices = false;
     QString _xfer;
     QString _xfer2;
     QString _xferName;

@@ -1,6 +1,7 @@
 #include "viewer2d/QXRenderer2D.h"
 
 #include "kit/Log.h"
+#include "loading/SeriesVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 
 #include <cmath>
@@ -51,6 +52,63 @@ void QXRenderer2D::setVolume(const QXData& volume) {
     adoptVolume();
 }
 
+void QXRenderer2D::updateDataWithDicomDictionary2(const SeriesDictionary& dictionary) {
+    const SeriesDictionary::Record f = dictionary.value(QStringLiteral("1"));
+    VoxelBuffer stacked = stackSeries(dictionary);
+    if (!f || !stacked) {
+        qCWarning(qxRender) << "a series without a complete stack of slices was not taken over";
+        return;
+    }
+    const auto n = static_cast<std::uint64_t>(dictionary.count());
+    const float spacingZ = n == 1 ? 1.0f : dictionary.cellSpaceZ();
+    ww_ = static_cast<qint64>(f->ww());
+    wl_ = static_cast<qint64>(f->wl());
+    photointerpret_ = photometricCode(f->photinterpret());
+    replaceVolume(std::move(stacked), f->width(), f->height(), n, {f->cellSpaceX(), f->cellSpaceY(), spacingZ});
+    if (n > 1)
+        qCDebug(qxRender, "spaceX: %f spaceY: %f spaceZ: %f", _cellspaceX, _cellspaceY, _cellspaceZ);
+}
+
+void QXRenderer2D::updateVolumeDataWithNRRDfmt(const NRRDfmt* record) {
+    if (!record)
+        return;
+    QMetaObject::invokeMethod(this, [this, copy = *record] { applyNRRD(copy); }, Qt::QueuedConnection);
+}
+
+void QXRenderer2D::applyNRRD(const NRRDfmt& record) {
+    if (!holdsVoxels(record.data, record.width, record.height, record.depth) || record.depth == 0) {
+        qCWarning(qxRender) << "an NRRD volume without all its voxels was not taken over";
+        return;
+    }
+    wl_ = 738;
+    ww_ = 1384;
+    // A colour code left from an RGB series would read four bytes per voxel of this buffer.
+    photointerpret_ = 2;
+    replaceVolume(record.data, record.width, record.height, record.depth,
+                  {record.cellspaceX, record.cellspaceY, record.cellspaceZ});
+}
+
+void QXRenderer2D::replaceVolume(VoxelBuffer data, std::uint64_t width, std::uint64_t height, std::uint64_t depth,
+                                 std::array<float, 3> spacing) {
+    _width = width;
+    _height = height;
+    _depth = depth;
+    _cellspaceX = spacing[0];
+    _cellspaceY = spacing[1];
+    _cellspaceZ = spacing[2];
+    data_ = std::move(data);
+    // The bound first, so that observers of the slice see the new volume's count.
+    selectedZMax_ = static_cast<int>(_depth - 1);
+    setSelectedZ(0);
+    qxdata_->setData(data_);
+    qxdata_->setWidth(_width);
+    qxdata_->setHeight(_height);
+    qxdata_->setDepth(_depth);
+    qxdata_->setCellspaceX(_cellspaceX);
+    qxdata_->setCellspaceY(_cellspaceY);
+    qxdata_->setCellspaceZ(_cellspaceZ);
+}
+
 // Window, sizes and spacing from the volume record, back at slice 0.
 void QXRenderer2D::adoptVolume() {
     ww_ = static_cast<qint64>(qxdata_->ww());
@@ -71,7 +129,8 @@ void QXRenderer2D::adoptVolume() {
 // its sizes or too large for a texture, or a slice index outside it, leaves no texture:
 // the frame stays empty rather than reading past the buffer.
 void QXRenderer2D::fillTexture() {
-    const bool usable = holdsVoxels(data_, _width, _height, _depth) && selectedZ_ >= 0 &&
+    const std::uint64_t voxelSize = bytesPerVoxel(photointerpret_);
+    const bool usable = holdsVoxels(data_, _width, _height, _depth, voxelSize) && selectedZ_ >= 0 &&
                         static_cast<std::uint64_t>(selectedZ_) < _depth && _width <= 16384 && _height <= 16384;
     if (!usable) {
         _texture.reset();
@@ -79,19 +138,22 @@ void QXRenderer2D::fillTexture() {
     }
     const auto w = static_cast<std::uint32_t>(_width);
     const auto h = static_cast<std::uint32_t>(_height);
+    // Colour voxels (blue, green, red, 255) travel as two 16-bit channels that the shader
+    // takes apart again, so the slice stays one integer texture.
+    const gpu::PixelFormat format = voxelSize == 4 ? gpu::PixelFormat::RG16Sint : gpu::PixelFormat::R16Sint;
     // A texture of unchanged size is refilled rather than made anew on every frame.
-    if (!_texture || _texture->width() != w || _texture->height() != h) {
+    if (!_texture || _texture->width() != w || _texture->height() != h || _texture->pixelFormat() != format) {
         gpu::TextureDescriptor d;
         d.textureType = gpu::TextureType::Type2D;
-        d.pixelFormat = gpu::PixelFormat::R16Sint;
+        d.pixelFormat = format;
         d.width = w;
         d.height = h;
         _texture = _device->newTexture(d);
         if (!_texture)
             return;
     }
-    const std::size_t offset = std::size_t{2} * _width * _height * static_cast<std::size_t>(selectedZ_);
-    _texture->replaceRegion(gpu::Region{{0, 0, 0}, {w, h, 1}}, 0, data_->constData() + offset, 2 * std::size_t{w});
+    const std::size_t offset = voxelSize * _width * _height * static_cast<std::size_t>(selectedZ_);
+    _texture->replaceRegion(gpu::Region{{0, 0, 0}, {w, h, 1}}, 0, data_->constData() + offset, voxelSize * w);
 }
 
 void QXRenderer2D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) {

@@ -2,7 +2,9 @@
 
 #include "kit/GPUView.h"
 #include "kit/NotificationCenter.h"
+#include "loading/NRRDfmt.h"
 #include "loading/QXData.h"
+#include "loading/SeriesDictionary.h"
 
 #include <QObject>
 
@@ -36,6 +38,12 @@ public:
     // renderer's own record (which the 3D viewer is handed later) and the view returns to
     // slice 0. The buffer is shared, not copied.
     void setVolume(const QXData& volume);
+    // Takes over a loaded DICOM series: the slices "1" ... "N" stacked in that order, the
+    // size, spacing and window of slice "1". Main thread only.
+    void updateDataWithDicomDictionary2(const SeriesDictionary& dictionary);
+    // Takes over an imported NRRD volume. Safe from any thread: the record is copied here
+    // and the volume replaced on the main thread between two frames.
+    void updateVolumeDataWithNRRDfmt(const NRRDfmt* record);
 
     void mtkViewDrawableSizeWillChange(kit::GPUView& view, QSizeF size) override;
     void drawInMTKView(kit::GPUView& view) override;
@@ -70,6 +78,10 @@ signals:
 private:
     void getPost(const kit::Notification& note);
     void adoptVolume();
+    void applyNRRD(const NRRDfmt& record);
+    // Replaces the buffer and sizes, keeping the volume record in step; back at slice 0.
+    void replaceVolume(VoxelBuffer data, std::uint64_t width, std::uint64_t height, std::uint64_t depth,
+                       std::array<float, 3> spacing);
     void fillTexture();
 
     std::shared_ptr<gpu::Device> _device;

@@ -2,6 +2,10 @@
 
 #include "kit/ViewController.h"
 #include "kit/gpu/Device.h"
+#include "loading/NRRDHeader.h"
+#include "loading/OpenRequest.h"
+#include "loading/SeriesArrangement.h"
+#include "loading/SeriesDictionary.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
 
@@ -9,8 +13,10 @@
 #include <QPointer>
 #include <QSlider>
 
+#include <functional>
 #include <memory>
 
+class LoadingIndicator;
 class QXRenderer2D;
 
 // The content of the 2D viewer window. When its view loads it gives the GPU view a device
@@ -42,6 +48,23 @@ public:
     QLabel* imageSizeLabel() const { return imageSizeLabel_; }
     QLabel* xfer2Label() const { return xfer2Label_; }
 
+    bool tryToPerform(std::string_view selector, QObject* sender) override;
+
+    // Opens a DICOM file or folder picked in the open panel.
+    void menuOpenDicomAction(QObject* sender);
+    // Every ".dcm" file below the folder.
+    QStringList getSrcFileArray(const QString& folder) const;
+    // Imports an NRRD volume picked in two panels: its header, then its data file.
+    void menuImportAction(QObject* sender);
+    // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
+    // beside it, without asking (the command line's PATH).
+    void openPath(const QString& path);
+
+    // The series of the latest load; during a parallel load, the one being filled.
+    const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
+    // True while files are being read.
+    bool isLoading() const;
+
     void selectedZsliderAction(QObject* sender);
     // Rewrites the label that shows the renderer's value at `keyPath`.
     void observeValueForKeyPath(const QString& keyPath);
@@ -51,6 +74,18 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void open(const OpenRequest& request);
+    void loadSeriesFiles(const QStringList& files);
+    void completeSeriesLoad(quint64 load, const QStringList& files, const std::shared_ptr<SeriesDictionary>& dictionary,
+                            const std::shared_ptr<SeriesDictionary>& previous);
+    void labelStep(const QXDicomFile& r);
+    void importNRRD(const NRRDHeader& header, const QString& headerPath, const QString& dataPath);
+    void completeNRRDImport(quint64 load, NRRDfmt record, const QString& headerPath, const QString& error);
+    // Back to normal viewing and no measurement, for the volume that was just taken over.
+    void announceNewVolume();
+    quint64 beginLoad(const QString& what, int total, std::function<int()> progress);
+    void setPatientLabels(const QString& name, const QString& id, const QString& age, const QString& sex);
+
     std::shared_ptr<gpu::Device> device_;
     QPointer<QXMTKView2D> _view;
     std::unique_ptr<QXRenderer2D> renderer_;
@@ -62,4 +97,10 @@ private:
     QPointer<QLabel> selectedZLabel_;
     QPointer<QLabel> patientNameLabel_, patientIDLabel_, patientAgeLabel_, patientSexLabel_;
     QPointer<QLabel> modalityLabel_, imageSizeLabel_, xfer2Label_;
+
+    std::shared_ptr<SeriesDictionary> dicomDictionary_;
+    QPointer<LoadingIndicator> loadingIndicator_;
+    // Numbers the loads; only the latest one started may show what it read.
+    quint64 loadsStarted_ = 0;
+    quint64 activeLoad_ = 0;  // 0: none
 };

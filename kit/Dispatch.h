@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace dispatch {
+
+using Block = std::function<void()>;
+
+// Where blocks run: the shared pool of worker threads, or the main thread's event loop.
+class Queue {
+public:
+    virtual ~Queue() = default;
+    // Runs the block later, never inside this call.
+    virtual void async(Block block) = 0;
+};
+
+// The process-wide concurrent queue (Qt's global thread pool).
+Queue& globalQueue();
+// The main thread's queue: blocks run from its event loop, in the order given.
+Queue& mainQueue();
+
+// Tracks a set of blocks so that work can follow all of them. Copies share one group.
+class Group {
+public:
+    Group();
+
+    // Runs the block on the queue as a member of the group.
+    void async(Queue& queue, Block block) const;
+    // Runs the block on the queue once every member submitted so far has finished; at
+    // once when none is pending.
+    void notify(Queue& queue, Block block) const;
+    // Blocks the calling thread until every member has finished.
+    void wait() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace dispatch

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a path picked by the user, or given on the command line, asks to open.
+struct OpenRequest {
+    enum class Kind { Series, NRRD, Refused };
+    Kind kind = Kind::Refused;
+    QStringList files;     // Series: the ".dcm" files to read
+    QString messageText;   // Refused: the alert's headline
+    QString informativeText;
+
+    // A folder gives every ".dcm" file below it, a ".dcm" file itself; with `acceptNRRD` an
+    // NRRD header (".nrrd", ".NRRD", ".nhdr") asks for an import. Anything else, a ".zip"
+    // or a folder without ".dcm" files, is refused with the alert that says so.
+    static OpenRequest forPath(const QString& path, bool acceptNRRD);
+};

@@ -1,0 +1,83 @@
+// Dispatch groups and queues: work that follows a set of blocks, on the main thread.
+#include "kit/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// Runs the main thread's event loop until the flag is set (or a generous limit passes).
+void runUntil(const std::atomic<bool>& flag) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!flag && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+TEST(DispatchTest, NotifyRunsOnTheMainThreadAfterEveryMemberAndSeesAllTheirWrites) {
+    const dispatch::Group group;
+    std::vector<int> results(64, 0);
+    std::atomic<bool> done = false;
+    for (int k = 0; k < 64; ++k)
+        group.async(dispatch::globalQueue(), [&results, k] {
+            QThread::usleep(200);
+            results[static_cast<std::size_t>(k)] = k + 1;
+        });
+    std::vector<int> seen;
+    QThread* notifiedOn = nullptr;
+    group.notify(dispatch::mainQueue(), [&] {
+        seen = results;
+        notifiedOn = QThread::currentThread();
+        done = true;
+    });
+    runUntil(done);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(notifiedOn, QCoreApplication::instance()->thread());
+    for (int k = 0; k < 64; ++k)
+        EXPECT_EQ(seen[static_cast<std::size_t>(k)], k + 1);
+}
+
+TEST(DispatchTest, NotifyOnAnIdleGroupStillRunsLaterNotInsideTheCall) {
+    const dispatch::Group group;
+    std::atomic<bool> done = false;
+    group.notify(dispatch::mainQueue(), [&] { done = true; });
+    EXPECT_FALSE(done);
+    runUntil(done);
+    EXPECT_TRUE(done);
+}
+
+TEST(DispatchTest, WaitReturnsOnceEveryMemberFinished) {
+    const dispatch::Group group;
+    std::atomic<int> finished = 0;
+    for (int k = 0; k < 8; ++k)
+        group.async(dispatch::globalQueue(), [&] {
+            QThread::msleep(5);
+            ++finished;
+        });
+    group.wait();
+    EXPECT_EQ(finished, 8);
+}
+
+TEST(DispatchTest, TheMainQueueRunsBlocksInTheOrderGiven) {
+    std::vector<int> order;
+    std::atomic<bool> done = false;
+    for (int k = 0; k < 5; ++k)
+        dispatch::mainQueue().async([&order, k] { order.push_back(k); });
+    dispatch::mainQueue().async([&] { done = true; });
+    runUntil(done);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,192 @@
+// How the files of a load become one volume, and what the user is told about the rest.
+#include "loading/SeriesArrangement.h"
+#include "loading/SeriesVolume.h"
+
+#include "SeriesFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct File {
+    const char* name;
+    series::Slice slice;
+    bool garbage = false;  // not DICOM at all
+};
+
+std::vector<SeriesDictionary::FileRead> readAll(const QTemporaryDir& dir, const std::vector<File>& files) {
+    std::vector<SeriesDictionary::FileRead> reads;
+    for (const File& f : files) {
+        const QString path = dir.filePath(QString::fromUtf8(f.name));
+        if (f.garbage) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a DICOM file");
+        } else {
+            EXPECT_TRUE(series::write(path, f.slice)) << f.name;
+        }
+        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), static_cast<qsizetype>(reads.size())});
+    }
+    return reads;
+}
+
+series::Slice numbered(std::optional<int> instance, double z = 0) {
+    series::Slice s;
+    s.instance = instance;
+    s.z = z;
+    return s;
+}
+
+// The instance numbers of the stacked slices, read back from their voxels.
+std::vector<int> stackedInstances(const SeriesArrangement& a) {
+    std::vector<int> instances;
+    for (const auto& r : a.slices)
+        instances.push_back(reinterpret_cast<const std::int16_t*>(r->data()->constData())[0] / 100);
+    return instances;
+}
+
+}  // namespace
+
+TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
+    series::Slice other = numbered(1);
+    other.seriesUID = "1.2.826.0.1.3680043.10.1143.9.2";
+    series::Slice otherTwo = other;
+    otherTwo.instance = 2;
+    series::Slice wide = numbered(2);
+    wide.width = 5;
+    series::Slice colour = numbered(2);
+    colour.photometric = "RGB";
+    series::Slice unsupported = numbered(3);
+    unsupported.photometric = "YBR_FULL";
+
+    const struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<int> stacked;  // empty: refused
+        std::vector<const char*> told;  // in the refusal when refused, else in the notice
+    } cases[] = {
+        {"gaps and an offset stack in ascending order without a word",
+         {{"c.dcm", numbered(30)}, {"a.dcm", numbered(10)}, {"b.dcm", numbered(12)}},
+         {10, 12, 30},
+         {}},
+        {"an unreadable file and one without pixels are skipped and named",
+         {{"1.dcm", numbered(1)}, {"junk.dcm", {}, true}, {"ybr.dcm", unsupported}, {"2.dcm", numbered(2)}},
+         {1, 2},
+         {"2 files skipped", "junk.dcm (not a readable DICOM image)", "ybr.dcm", "YBR_FULL"}},
+        {"the series with the most files is opened, the others counted",
+         {{"o1.dcm", other}, {"m1.dcm", numbered(1)}, {"m2.dcm", numbered(2)}, {"m3.dcm", numbered(3)},
+          {"o2.dcm", otherTwo}},
+         {1, 2, 3},
+         {"2 series", "Fixture 1", "with 3 files", "left out 2 files of other series"}},
+        {"duplicate numbers keep the first file in the list; absent numbers count as 1",
+         {{"first.dcm", numbered(std::nullopt)}, {"one.dcm", numbered(1)}, {"two.dcm", numbered(2)},
+          {"again.dcm", numbered(2)}},
+         {1, 2},
+         {"2 files left out", "one.dcm", "again.dcm"}},
+        {"nothing usable is refused",
+         {{"junk.dcm", {}, true}, {"ybr.dcm", unsupported}},
+         {},
+         {"None of the 2 files", "junk.dcm", "ybr.dcm"}},
+        {"slices of different sizes are refused",
+         {{"one.dcm", numbered(1)}, {"wide.dcm", wide}},
+         {},
+         {"wide.dcm is 5 x 3", "one.dcm is 4 x 3"}},
+        {"colour mixed with grey is refused",
+         {{"one.dcm", numbered(1)}, {"rgb.dcm", colour}},
+         {},
+         {"colour and grey", "rgb.dcm is RGB", "one.dcm is MONOCHROME2"}},
+        {"a single file stacks whatever its number",
+         {{"seven.dcm", numbered(7)}},
+         {7},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const SeriesArrangement a = arrangeSeries(readAll(dir, c.files));
+        EXPECT_EQ(stackedInstances(a), c.stacked);
+        EXPECT_EQ(a.refused(), c.stacked.empty());
+        const QString& told = a.refused() ? a.refusal : a.notice;
+        if (c.told.empty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        }
+        for (const char* text : c.told)
+            EXPECT_TRUE(told.contains(QString::fromUtf8(text))) << text << " not in: " << told.toStdString();
+    }
+}
+
+TEST(SeriesArrangementTest, TheSliceSpacingComesFromTheAttributeOrElseFromThePositions) {
+    const struct {
+        const char* what;
+        std::optional<std::string> spacingBetweenSlices;
+        double zStep;
+        int slices;
+        float expected;
+    } cases[] = {
+        {"the attribute wins", "3.0", 2.0, 2, 3.0f},
+        {"without it, the distance of the first two positions", std::nullopt, 2.5, 3, 2.5f},
+        {"positions going down give a positive distance", std::nullopt, -0.625, 2, 0.625f},
+        {"equal positions leave the default", std::nullopt, 0.0, 2, 1.0f},
+        {"one slice leaves the default", std::nullopt, 2.0, 1, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        std::vector<File> files;
+        std::vector<std::string> names;
+        for (int k = 1; k <= c.slices; ++k)
+            names.push_back("s" + std::to_string(k) + ".dcm");
+        for (int k = 1; k <= c.slices; ++k) {
+            series::Slice s = numbered(k, c.zStep * (k - 1));
+            s.spacingBetweenSlices = c.spacingBetweenSlices;
+            files.push_back({names[static_cast<std::size_t>(k - 1)].c_str(), s});
+        }
+        EXPECT_FLOAT_EQ(arrangeSeries(readAll(dir, files)).cellSpaceZ, c.expected);
+    }
+}
+
+TEST(SeriesArrangementTest, TheDistanceRunsAlongTheNormalOfObliqueSlices) {
+    QTemporaryDir dir;
+    std::vector<SeriesDictionary::FileRead> reads;
+    // Slices tilted 45 degrees about x, 2 mm apart along their normal (0, -0.7071, 0.7071).
+    for (int k = 0; k < 2; ++k) {
+        const QString path = dir.filePath(QStringLiteral("t%1.dcm").arg(k));
+        const double step = 2.0 * k / std::sqrt(2.0);
+        ASSERT_TRUE(fixture::write(path,
+                                   fixture::image(2, 2,
+                                                  {{DCM_InstanceNumber, std::to_string(k + 1)},
+                                                   {DCM_ImagePositionPatient, "7\\" + std::to_string(-step) + "\\" + std::to_string(step)},
+                                                   {DCM_ImageOrientationPatient, "1\\0\\0\\0\\0.70710678\\0.70710678"}}),
+                                   fixture::words({1, 2, 3, 4})));
+        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), k});
+    }
+    EXPECT_NEAR(sliceDistance(*reads[0].record, *reads[1].record), 2.0, 1e-4);
+}
+
+TEST(SeriesVolumeTest, PhotometricCodesCompareExactly) {
+    const struct {
+        const char* text;
+        int code;
+    } cases[] = {{"RGB", 0}, {"MONOCHROME1", 1}, {"MONOCHROME2", 2}, {"YBR_FULL", 2}, {"rgb", 2}, {"", 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(photometricCode(QString::fromLatin1(c.text)), c.code) << c.text;
+}
+
+TEST(SeriesVolumeTest, StackingRefusesAMissingOrShortSlice) {
+    QTemporaryDir dir;
+    const auto one = QXDicomFile::initWithDCMFile3(
+        (series::write(dir.filePath("1.dcm"), numbered(1)), dir.filePath("1.dcm")));
+    ASSERT_TRUE(one);
+    SeriesDictionary gap;
+    gap.setSlices({one, nullptr, one}, 1);
+    EXPECT_FALSE(stackSeries(gap));
+
+    SeriesDictionary whole;
+    whole.setSlices({one, one}, 1);
+    const VoxelBuffer stacked = stackSeries(whole);
+    ASSERT_TRUE(stacked);
+    EXPECT_EQ(stacked->size(), 2 * 4 * 3 * 2);
+}

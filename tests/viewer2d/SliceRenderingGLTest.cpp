@@ -172,3 +172,30 @@ TEST(SliceRenderingGLTest, AShownWindowDrawsTheSampleThroughItsOwnContext) {
         white += grey(image, x, image.height() / 2) == 255;
     EXPECT_GT(white, 10) << "the skull crosses the middle row";
 }
+
+TEST(SliceRenderingGLTest, ColourSlicesShowTheirColoursFromFourBytesPerPixel) {
+    // Two slices of 2 x 1 pixels, each pixel blue, green, red, 255.
+    const std::vector<std::uint8_t> bgra{10, 20, 200, 255, 0, 255, 0, 255,  //
+                                         200, 0, 0, 255, 1, 2, 3, 255};
+    SliceView s({200, 200});
+    QXData record;
+    record.setWidth(2);
+    record.setHeight(1);
+    record.setDepth(2);
+    record.setCellspaceX(1);
+    record.setCellspaceY(2);
+    record.setCellspaceZ(1);
+    record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(bgra.data()),
+                                                      static_cast<qsizetype>(bgra.size())));
+    s.renderer().setVolume(record);
+    s.renderer().setPhotointerpret(0);
+    QImage image = s.frame();
+    EXPECT_EQ(image.pixel(50, 100) & 0xFFFFFF, qRgb(200, 20, 10) & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(150, 100) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF);
+
+    // The second slice starts four bytes per pixel further on, not two.
+    s.renderer().setSelectedZ(1);
+    image = s.frame();
+    EXPECT_EQ(image.pixel(50, 100) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(150, 100) & 0xFFFFFF, qRgb(3, 2, 1) & 0xFFFFFF);
+}

@@ -1,0 +1,313 @@
+// The 2D viewer's open and import commands, driven through scripted panels and alerts on
+// the recording GPU device: what the window shows after each, and what it refuses.
+#include "kit/Alert.h"
+#include "kit/NotificationCenter.h"
+#include "kit/OpenPanel.h"
+#include "kit/gpu/RecordingDevice.h"
+#include "viewer2d/AnnotationView.h"
+#include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/QXRenderer2D.h"
+#include "viewer2d/ViewController2D.h"
+
+#include "../loading/SeriesFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+struct Fixture {
+    std::unique_ptr<ViewController2D> controller =
+        std::make_unique<ViewController2D>(std::make_shared<gpu::RecordingDevice>());
+    QTemporaryDir dir;
+    std::deque<kit::OpenPanel::Answer> answers;  // one per panel, in order
+    std::vector<kit::OpenPanel> panels;          // as they were shown
+    std::vector<kit::Alert> alerts;
+
+    Fixture() {
+        controller->view()->resize(800, 600);
+        controller->gpuView()->setPaused(true);
+        kit::OpenPanel::setTestScript([this](const kit::OpenPanel& panel) {
+            panels.push_back(panel);
+            if (answers.empty())
+                return kit::OpenPanel::Answer{};
+            const auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        kit::Alert::setTestScript([this](const kit::Alert& alert) {
+            alerts.push_back(alert);
+            return kit::Alert::FirstButtonReturn;
+        });
+    }
+    ~Fixture() {
+        kit::OpenPanel::setTestScript(nullptr);
+        kit::Alert::setTestScript(nullptr);
+    }
+
+    ViewController2D& c() { return *controller; }
+    QXRenderer2D& renderer() { return *controller->renderer(); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void open(const QString& path) {
+        answers.push_back({kit::OpenPanel::OK, path});
+        c().menuOpenDicomAction(nullptr);
+    }
+    // Runs the event loop until no load is under way and queued take-overs have run.
+    void settle() {
+        QElapsedTimer clock;
+        clock.start();
+        while (c().isLoading() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(c().isLoading());
+    }
+    void writeNRRD(const QString& name, const QByteArray& header, const QByteArray& data, const char* dataName) {
+        QFile h(path(name));
+        ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+        h.write(header);
+        if (dataName) {
+            QFile d(path(QString::fromLatin1(dataName)));
+            ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+            d.write(data);
+        }
+    }
+};
+
+const QByteArray kHeader =
+    "NRRD0004\n"
+    "type: short\n"
+    "dimension: 3\n"
+    "sizes: 3 2 2\n"
+    "space: left-posterior-superior\n"
+    "space directions: (0.5,0,0) (0,0.75,0) (0,0,2)\n"
+    "encoding: raw\n"
+    "endian: little\n"
+    "data file: vol.raw\n";
+
+QByteArray voxels(int count) {
+    QByteArray bytes;
+    for (std::int16_t v = 0; v < count; ++v)
+        bytes.append(reinterpret_cast<const char*>(&v), 2);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("study/series"), 3));
+    int opened = 0;
+    const auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("menuOpenDICOM"), nullptr, [&](const kit::Notification&) { ++opened; });
+    f.open(f.path("study"));
+    f.settle();
+
+    ASSERT_EQ(f.panels.size(), 1u);
+    EXPECT_TRUE(f.panels[0].canChooseDirectories());
+    EXPECT_TRUE(f.panels[0].allowedFileTypes().isEmpty());
+    EXPECT_TRUE(f.alerts.empty());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(f.c().dicomDictionary()->count(), 3);
+    EXPECT_EQ(f.renderer().selectedZMax(), 2);
+    EXPECT_EQ(f.renderer().qxdata()->width(), 4u);
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Series^Fixture"));
+    EXPECT_EQ(f.c().modalityLabel()->text(), QStringLiteral("CT"));
+    EXPECT_EQ(f.c().imageSizeLabel()->text(), QStringLiteral("4x3"));
+    EXPECT_EQ(f.c().xfer2Label()->text(), f.c().dicomDictionary()->value("1")->xfer2());
+    EXPECT_TRUE(f.c().selectedZslider()->isHidden());
+    EXPECT_EQ(f.c().selectedZslider()->maximum(), 2);
+    EXPECT_FALSE(f.c().selectedZLabel()->isHidden());
+    EXPECT_FLOAT_EQ(f.c().annotationview()->sliceWidth(), 4.0f);
+    EXPECT_FLOAT_EQ(f.c().annotationview()->cellspaceX(), 0.5f);
+}
+
+TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyComeBack) {
+    Fixture f;
+    series::Slice seven;
+    seven.instance = 7;
+    ASSERT_TRUE(series::write(f.path("seven.dcm"), seven));
+    f.open(f.path("seven.dcm"));
+    EXPECT_TRUE(f.c().selectedZLabel()->isHidden());
+    EXPECT_TRUE(f.c().dicomDictionary()->value("1")) << "one file is filed under 1 whatever its number";
+    EXPECT_EQ(f.renderer().selectedZMax(), 0);
+
+    ASSERT_TRUE(series::writeSeries(f.path("two"), 2));
+    f.open(f.path("two"));
+    EXPECT_FALSE(f.c().selectedZLabel()->isHidden());
+}
+
+TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
+    Fixture f;
+    QDir().mkpath(f.path("empty/inner"));
+    for (const char* name : {"scan.zip", "notes.txt"}) {
+        QFile file(f.path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    series::Slice wide;
+    wide.instance = 2;
+    wide.width = 5;
+    ASSERT_TRUE(series::writeSeries(f.path("mixed"), 1));
+    ASSERT_TRUE(series::write(f.path("mixed/wide.dcm"), wide));
+
+    const struct {
+        const char* path;
+        const char* message;
+        const char* informative;  // contained in the informative text
+    } cases[] = {
+        {"scan.zip", "It is a .zip file", "Unzip this file before importing"},
+        {"notes.txt", "It is not .dcm file", "The file extension must be .dcm"},
+        {"empty", "No .dcm file in this folder", "end in .dcm"},
+        {"mixed", "The series could not be opened", "wide.dcm is 5 x 3"},
+    };
+    const auto shown = f.renderer().data();
+    const auto dictionary = f.c().dicomDictionary();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        f.alerts.clear();
+        f.open(f.path(QString::fromLatin1(c.path)));
+        f.settle();
+        ASSERT_EQ(f.alerts.size(), 1u);
+        EXPECT_EQ(f.alerts[0].messageText(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(f.alerts[0].informativeText().contains(QString::fromLatin1(c.informative)))
+            << f.alerts[0].informativeText().toStdString();
+        EXPECT_EQ(f.alerts[0].buttons(), QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(f.renderer().data(), shown);
+        EXPECT_EQ(f.c().dicomDictionary(), dictionary);
+        EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name: BUNDLE"));
+    }
+
+    // A cancelled panel says nothing.
+    f.alerts.clear();
+    f.c().menuOpenDicomAction(nullptr);
+    EXPECT_TRUE(f.alerts.empty());
+    EXPECT_EQ(f.renderer().data(), shown);
+}
+
+TEST(ViewController2DLoadingTest, SkippedFilesAreToldAfterTheSeriesOpens) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
+    QFile junk(f.path("s/junk.dcm"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no DICOM here");
+    junk.close();
+    f.open(f.path("s"));
+    EXPECT_EQ(f.renderer().selectedZMax(), 2);
+    ASSERT_EQ(f.alerts.size(), 1u);
+    EXPECT_TRUE(f.alerts[0].informativeText().contains(QStringLiteral("junk.dcm")));
+}
+
+TEST(ViewController2DLoadingTest, ALoadReturnsToNormalViewingWithoutAMeasurement) {
+    Fixture f;
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("1"));
+    ASSERT_EQ(f.renderer().mode2dviewer(), 1);
+    ASSERT_TRUE(series::writeSeries(f.path("s"), 2));
+    f.open(f.path("s"));
+    EXPECT_EQ(f.renderer().mode2dviewer(), 0);
+    EXPECT_EQ(f.c().annotationview()->mode2dviewer(), 0);
+}
+
+TEST(ViewController2DLoadingTest, TheLastLoadStartedWinsOverAnEarlierOneStillReading) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
+    series::Slice other;
+    other.patientName = "Later^Load";
+    ASSERT_TRUE(series::writeSeries(f.path("small"), 3, other));
+    f.open(f.path("big"));
+    ASSERT_TRUE(f.c().isLoading()) << "40 files are read by tasks";
+    f.open(f.path("small"));
+    f.settle();
+    // Let the overtaken load finish and arrive.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(f.renderer().selectedZMax(), 2);
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Later^Load"));
+    EXPECT_EQ(f.c().dicomDictionary()->count(), 3);
+}
+
+TEST(ViewController2DLoadingTest, ALoadArrivingAfterItsWindowClosedDoesNothing) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
+    f.open(f.path("big"));
+    ASSERT_TRUE(f.c().isLoading());
+    f.controller.reset();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SUCCEED();
+}
+
+TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolume) {
+    Fixture f;
+    f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
+    f.answers = {{kit::OpenPanel::OK, f.path("vol.nhdr")}, {kit::OpenPanel::OK, f.path("vol.raw")}};
+    f.c().menuImportAction(nullptr);
+    f.settle();
+
+    ASSERT_EQ(f.panels.size(), 2u);
+    EXPECT_TRUE(f.panels[0].allowedFileTypes().contains(QStringLiteral("nrrd")));
+    EXPECT_TRUE(f.panels[0].allowedFileTypes().contains(QStringLiteral("NRRD")));
+    EXPECT_TRUE(f.panels[0].allowedFileTypes().contains(QStringLiteral("nhdr")));
+    EXPECT_EQ(f.panels[1].allowedFileTypes(), QStringList{QStringLiteral("raw")});
+    EXPECT_EQ(QDir(f.panels[1].directoryURL()), QDir(f.dir.path()));
+    EXPECT_EQ(f.panels[1].nameFieldStringValue(), QStringLiteral("vol.raw"));
+    EXPECT_TRUE(f.alerts.empty());
+
+    EXPECT_EQ(f.renderer().selectedZMax(), 1);
+    EXPECT_EQ(f.renderer().wl(), 738);
+    EXPECT_EQ(f.renderer().ww(), 1384);
+    EXPECT_FLOAT_EQ(f.renderer().qxdata()->cellspaceY(), 0.75f);
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:vol"));
+    EXPECT_EQ(f.c().modalityLabel()->text(), QStringLiteral("OT"));
+    EXPECT_EQ(f.c().imageSizeLabel()->text(), QStringLiteral("3x2"));
+    EXPECT_EQ(f.c().xfer2Label()->text(), QStringLiteral("NRRD raw"));
+    EXPECT_FLOAT_EQ(f.c().annotationview()->sliceWidth(), 3.0f);
+    EXPECT_FLOAT_EQ(f.c().annotationview()->cellspaceY(), 0.75f);
+}
+
+TEST(ViewController2DLoadingTest, AnImportThatCannotBeUsedLeavesTheVolume) {
+    Fixture f;
+    const auto shown = f.renderer().data();
+    f.writeNRRD("vol.nhdr", kHeader, voxels(11), "vol.raw");
+    f.writeNRRD("bad.nrrd", "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\ndata file: vol.raw\n", {}, nullptr);
+
+    // The data panel cancelled: the user chose to stop, nothing is said.
+    f.answers = {{kit::OpenPanel::OK, f.path("vol.nhdr")}, {kit::OpenPanel::Cancel, {}}};
+    f.c().menuImportAction(nullptr);
+    f.settle();
+    EXPECT_TRUE(f.alerts.empty());
+
+    // A data file of the wrong size, and a header of another voxel type: said, with why.
+    f.answers = {{kit::OpenPanel::OK, f.path("vol.nhdr")}, {kit::OpenPanel::OK, f.path("vol.raw")}};
+    f.c().menuImportAction(nullptr);
+    f.settle();
+    f.answers = {{kit::OpenPanel::OK, f.path("bad.nrrd")}};
+    f.c().menuImportAction(nullptr);
+    f.settle();
+    ASSERT_EQ(f.alerts.size(), 2u);
+    EXPECT_TRUE(f.alerts[0].informativeText().contains(QStringLiteral("vol.raw"))) << f.alerts[0].informativeText().toStdString();
+    EXPECT_TRUE(f.alerts[0].informativeText().contains(QStringLiteral("22"))) << f.alerts[0].informativeText().toStdString();
+    EXPECT_TRUE(f.alerts[0].informativeText().contains(QStringLiteral("24"))) << f.alerts[0].informativeText().toStdString();
+    EXPECT_TRUE(f.alerts[1].informativeText().contains(QStringLiteral("float"))) << f.alerts[1].informativeText().toStdString();
+    EXPECT_EQ(f.renderer().data(), shown);
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name: BUNDLE"));
+}
+
+TEST(ViewController2DLoadingTest, OpenPathTakesAnNRRDHeaderWithTheDataBesideIt) {
+    Fixture f;
+    f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
+    f.c().openPath(f.path("vol.nhdr"));
+    f.settle();
+    EXPECT_TRUE(f.panels.empty());
+    EXPECT_EQ(f.renderer().selectedZMax(), 1);
+    EXPECT_EQ(f.renderer().qxdata()->width(), 3u);
+}

@@ -1,5 +1,7 @@
 #include "loading/Inflate.h"
 
+#include "loading/VoxelBuffer.h"
+
 #include <QScopeGuard>
 
 #include <zlib.h>
@@ -33,6 +35,7 @@ Inflated inflateAtMost(QByteArrayView compressed, qint64 limit) {
     const qint64 room = limit + 1;
     QByteArray& out = result.bytes;
     out.resize(std::min(room, compressed.size() * 4 + (1 << 20)));
+    adviseHugePages(out);
     qint64 consumed = 0;
     qint64 produced = 0;
     while (true) {
@@ -42,6 +45,7 @@ Inflated inflateAtMost(QByteArrayView compressed, qint64 limit) {
                 break;
             }
             out.resize(std::min(room, out.size() * 2));
+            adviseHugePages(out);
         }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data())) + consumed;
         stream.avail_in = piece(compressed.size() - consumed);

@@ -76,6 +76,7 @@ VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QStr
         if (!swap)
             return shared(file, bytes);
         QByteArray samples(bytes.size(), Qt::Uninitialized);
+        adviseHugePages(samples);
         toMachineOrder(bytes.data(), bytes.size(), samples.data(), header.bigEndian);
         return std::make_shared<const QByteArray>(std::move(samples));
     }

@@ -216,8 +216,9 @@ bool readLine(QByteArrayView line, Fields& fields, QString* problem) {
     return true;
 }
 
-// The checks of the whole header, once every line is read; an empty text when it passes.
-QString problemOf(Fields& fields) {
+// Checks the whole header once every line is read and completes its sizes and byte order;
+// the problem, or an empty text when it passes.
+QString completeHeader(Fields& fields) {
     NRRDfmt& fmt = fields.header.fmt;
     if (!fields.sizes)
         return QStringLiteral("the header gives no sizes");
@@ -268,10 +269,11 @@ std::optional<NRRDHeader> parseNRRDHeader(QByteArrayView bytes, const QString& f
             *error = fileName + QStringLiteral(": ") + problem;
         return std::nullopt;
     };
-    const HeaderText text = headerText(bytes);
-    // A file picked by mistake gets this rather than a complaint about missing fields.
-    if (text.lines.empty() || !text.lines.front().startsWith("NRRD"))
+    // A file picked by mistake gets this rather than a complaint about missing fields (and
+    // is not split into lines first).
+    if (!bytes.startsWith("NRRD"))
         return refuse(QStringLiteral("not an NRRD header; its first line does not begin with \"NRRD\""));
+    const HeaderText text = headerText(bytes);
 
     Fields fields;
     // No spacing would collapse the slice view; a header that gives none means 1 mm.
@@ -282,7 +284,7 @@ std::optional<NRRDHeader> parseNRRDHeader(QByteArrayView bytes, const QString& f
             return refuse(problem);
     if (!fields.hasDataFile)
         fields.header.attachedDataOffset = text.blankLineEnd;
-    problem = problemOf(fields);
+    problem = completeHeader(fields);
     if (!problem.isEmpty())
         return refuse(problem);
     return std::move(fields.header);

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 std::optional<std::uint64_t> voxelBytes(std::uint64_t width, std::uint64_t height,
                                         std::uint64_t depth, std::uint64_t bytesPerSample) {
     std::uint64_t n = 0;
@@ -36,4 +40,14 @@ VoxelBuffer mapFileBytes(const QString& path, QString* failure) {
     // alive until the last holder lets go.
     auto* view = new QByteArray(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
     return VoxelBuffer(view, [file](const QByteArray* array) { delete array; });
+}
+
+void adviseHugePages(QByteArray& buffer) {
+    // Only whole 2 MB pages inside the buffer can be huge ones.
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + static_cast<std::uintptr_t>(buffer.size())) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

@@ -22,3 +22,8 @@ bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t h
 // Maps a whole file read-only; the mapping lives as long as the buffer. Null when the
 // file cannot be opened or mapped, with the system's reason in *failure when given.
 VoxelBuffer mapFileBytes(const QString& path, QString* failure = nullptr);
+
+// Asks the kernel to back a large buffer that is about to be filled with huge pages. Faulting
+// in fresh memory 4 KB at a time costs far more than filling it (about 0.5 s against 30 ms for
+// the 189 MB sample); a buffer already filled, or a small one, is not worth the call.
+void adviseHugePages(QByteArray& buffer);

@@ -1,10 +1,11 @@
 #include "kit/Dispatch.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -12,39 +13,71 @@ namespace dispatch {
 
 namespace {
 
-// Qt's pool and event queue hand blocks over under locks that ThreadSanitizer cannot see
-// (Qt is not instrumented). Passing each block through a standard mutex as well makes the
-// hand-over, and so everything written before it, visible to the checker.
-class HandOff {
+// Qt's pool and event queue hand work over under locks that ThreadSanitizer cannot see
+// (Qt is not instrumented). Every block therefore also passes through a standard mutex,
+// taken before anything of the block is touched on the other side, so the hand-over and
+// everything written before it are visible to the checker.
+
+std::mutex& taskHandOff() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+class Task final : public QRunnable {
 public:
-    Block wrap(Block block) {
-        { const std::lock_guard lock(mutex_); }
-        return [this, block = std::move(block)] {
-            { const std::lock_guard lock(mutex_); }
-            block();
-        };
+    explicit Task(Block block) : block_(std::move(block)) { const std::lock_guard lock(taskHandOff()); }
+    void run() override {
+        { const std::lock_guard lock(taskHandOff()); }
+        block_();
     }
 
 private:
-    std::mutex mutex_;
+    Block block_;
 };
 
 class GlobalQueue final : public Queue {
 public:
-    void async(Block block) override { QThreadPool::globalInstance()->start(handOff_.wrap(std::move(block))); }
-
-private:
-    HandOff handOff_;
+    // The pool owns and deletes its runnables.
+    void async(Block block) override { QThreadPool::globalInstance()->start(new Task(std::move(block))); }
 };
 
-class MainQueue final : public Queue {
+// Blocks wait in order in this queue; each posted event runs the oldest one.
+class MainQueue final : public QObject, public Queue {
 public:
+    MainQueue() {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            moveToThread(app->thread());
+    }
+
     void async(Block block) override {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), handOff_.wrap(std::move(block)), Qt::QueuedConnection);
+        auto wake = std::make_unique<QEvent>(QEvent::User);
+        {
+            const std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+        }
+        QCoreApplication::postEvent(this, wake.release());
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        // The lock comes first: the event itself was made on the posting thread.
+        std::unique_lock lock(mutex_);
+        if (e->type() != QEvent::User) {
+            lock.unlock();
+            return QObject::event(e);
+        }
+        if (blocks_.empty())
+            return true;
+        Block block = std::move(blocks_.front());
+        blocks_.pop_front();
+        lock.unlock();
+        block();
+        return true;
     }
 
 private:
-    HandOff handOff_;
+    std::mutex mutex_;
+    std::deque<Block> blocks_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/Launch.h"
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
+#include "kit/OpenPanel.h"
 #include "kit/Window.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -142,4 +143,19 @@ TEST_F(AppDelegateTest, TheOpenImportAndShow3DCommandsDoNothingWithoutAViewer) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << selector;
         EXPECT_TRUE(windows().isEmpty()) << selector;
     }
+}
+
+TEST_F(AppDelegateTest, TheOpenAndImportCommandsOfTheViewersMenuReachItsController) {
+    std::vector<QStringList> asked;  // the allowed types of each panel shown
+    kit::OpenPanel::setTestScript([&](const kit::OpenPanel& panel) {
+        asked.push_back(panel.allowedFileTypes());
+        return kit::OpenPanel::Answer{};
+    });
+    kit::Window& viewer = *windows().first();
+    menuCommand(viewer, "menuOpenDicomAction")->trigger();
+    menuCommand(viewer, "menuImportAction")->trigger();
+    kit::OpenPanel::setTestScript(nullptr);
+    ASSERT_EQ(asked.size(), 2u) << "each command showed its panel";
+    EXPECT_TRUE(asked[0].isEmpty()) << "DICOM: any file or folder";
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("nrrd")));
 }

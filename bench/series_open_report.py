@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Prints what bench/series_open.sh measured: per series, each command's median time and
-files per second, and the viewer's ratios to dcm2niix and to the floor reader against the
+"""Prints what bench/series_open.sh measured: per series, each command's median time, files
+per second and mean processor time (user and system, which other loads of a shared machine
+change less than the elapsed time), and the viewer's ratios to dcm2niix and to the floor reader against the
 goals (without the viewer, the floor's ratio to dcm2niix).
 
 Usage: series_open_report.py <build folder> <syntax>:<files>:<speed-up goal over dcm2niix or ->...
@@ -13,9 +14,9 @@ import sys
 FLOOR_GOAL = 1.25
 
 
-def medians(build, syntax):
+def results(build, syntax):
     with open(f"{build}/series_open-{syntax}.json", encoding="utf-8") as f:
-        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+        return {r["command"]: r for r in json.load(f)["results"]}
 
 
 def verdict(met):
@@ -25,10 +26,13 @@ def verdict(met):
 def report(build, row):
     syntax, files, goal = row.split(":")
     files = int(files)
-    times = medians(build, syntax)
-    print(f"{syntax}: {files} files (medians)")
-    for command, seconds in times.items():
-        print(f"  {command:<10} {seconds:8.3f} s {files / seconds:8.0f} files/s")
+    measured = results(build, syntax)
+    times = {command: r["median"] for command, r in measured.items()}
+    print(f"{syntax}: {files} files (median elapsed, mean processor time)")
+    for command, r in measured.items():
+        seconds = r["median"]
+        print(f"  {command:<10} {seconds:8.3f} s {files / seconds:8.0f} files/s "
+              f"{r['user'] + r['system']:8.3f} s processor")
     if "qxviewer" not in times:
         if "dcm2niix" in times:
             ratio = times["floor"] / times["dcm2niix"]

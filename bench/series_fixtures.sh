@@ -30,7 +30,7 @@ convert() {
     mkdir "$ROOT/$name.partial"
     (cd "$ROOT/uncompressed" && ls -- *.dcm) |
         xargs -P2 -I{} "$@" "$ROOT/uncompressed/{}" "$ROOT/$name.partial/{}"
-    [ "$(ls "$ROOT/$name.partial" | wc -l)" -eq "$SLICES" ] ||
+    [ "$(find "$ROOT/$name.partial" -maxdepth 1 -name '*.dcm' | wc -l)" -eq "$SLICES" ] ||
         { echo "series_fixtures: $ROOT/$name.partial holds fewer than $SLICES files" >&2; exit 1; }
     mv "$ROOT/$name.partial" "$ROOT/$name"
 }

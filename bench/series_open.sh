@@ -55,7 +55,7 @@ for row in uncompressed:3 jpeg-ls:- jpeg2000:2; do
     set -- "$@" -n floor "'$FLOOR' '$folder'"
     echo "== $name" >&2
     hyperfine "$@"
-    ROWS="$ROWS $name:$(ls "$folder" | grep -c '\.dcm$'):$goal"
+    ROWS="$ROWS $name:$(find "$folder" -maxdepth 1 -name '*.dcm' | wc -l):$goal"
 done
 # shellcheck disable=SC2086
 python3 "$HERE/series_open_report.py" "$BUILD" $ROWS

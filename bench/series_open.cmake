@@ -1,0 +1,14 @@
+# Opening a whole series: `qxviewer --info` against dcm2niix and against the floor reader
+# (SeriesFloorReader.cpp), in one hyperfine run per folder: bench/series_open.sh. The series
+# (uncompressed, JPEG-LS, JPEG 2000; written by other programs' encoders, which only
+# scripts/bootstrap-bench installs) are made by the target series_open_fixtures, which is
+# therefore not part of the default build.
+add_executable(series_floor_reader ${CMAKE_CURRENT_LIST_DIR}/SeriesFloorReader.cpp)
+target_link_libraries(series_floor_reader PRIVATE loading DCMTK::dcmdata PkgConfig::XXHASH)
+
+add_custom_target(series_open_fixtures
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/series_fixtures.sh $<TARGET_FILE:make_ct_series>
+            ${CMAKE_BINARY_DIR}/bench-series
+    COMMENT "Writing the series of the series-opening benchmark (once)"
+    USES_TERMINAL)
+add_dependencies(series_open_fixtures make_ct_series sample_volume)

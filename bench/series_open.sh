@@ -1,0 +1,61 @@
+#!/bin/sh
+# Times opening a whole series of 361 CT slices, per syntax (uncompressed, JPEG-LS,
+# JPEG 2000), side by side in one hyperfine run per folder:
+#   qxviewer  `qxviewer --info <folder>` (the application's series loader, no window)
+#   dcm2niix  `dcm2niix -z n` into a folder emptied before every run; it cannot read JPEG-LS
+#   floor     series_floor_reader: two threads that only load, decode and stack
+# Builds what it times, writes the series once (bench-series/ in the build folder), keeps
+# hyperfine's tables in the build folder (series_open-<syntax>.md/.json) and prints the
+# ratios and files per second. Times are for files in the page cache: every command reads
+# each folder once before it is timed. The peers come from scripts/bootstrap-bench.
+#
+# Usage: bench/series_open.sh [--runs N (default 5)] [build folder (default build)]
+set -eu
+
+RUNS=5
+if [ "${1:-}" = "--runs" ]; then
+    [ $# -ge 2 ] || { echo "usage: series_open.sh [--runs N] [build folder]" >&2; exit 2; }
+    RUNS=$2
+    shift 2
+fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILD=$(cd "${1:-$HERE/../build}" && pwd)
+
+for tool in hyperfine dcm2niix; do
+    command -v "$tool" >/dev/null ||
+        { echo "series_open: $tool not found; run scripts/bootstrap-bench" >&2; exit 1; }
+done
+cmake --build "$BUILD" --target qxviewer series_floor_reader series_open_fixtures
+
+SERIES=$BUILD/bench-series
+QXVIEWER=$BUILD/bin/qxviewer
+FLOOR=$BUILD/bin/series_floor_reader
+OUT=$(mktemp -d "$BUILD/series_open.XXXXXX")
+trap 'rm -rf "$OUT"' EXIT
+
+# The viewer is timed once it knows --info; until then the peers are timed alone.
+TIME_QXVIEWER=yes
+if ! "$QXVIEWER" --info "$SERIES/uncompressed" >/dev/null 2>"$OUT/qxviewer.err"; then
+    echo "series_open: \"qxviewer --info\" fails ($(head -n 1 "$OUT/qxviewer.err")): timing the others only" >&2
+    TIME_QXVIEWER=no
+fi
+
+# Each folder with the speed-up over dcm2niix that the viewer must reach; "-" where
+# dcm2niix cannot read the syntax.
+ROWS=""
+for row in uncompressed:3 jpeg-ls:- jpeg2000:2; do
+    name=${row%%:*}
+    goal=${row#*:}
+    folder=$SERIES/$name
+    set -- --warmup 1 --runs "$RUNS" \
+        --prepare "rm -rf '$OUT/nifti' && mkdir '$OUT/nifti'" \
+        --export-json "$BUILD/series_open-$name.json" --export-markdown "$BUILD/series_open-$name.md"
+    [ "$TIME_QXVIEWER" = yes ] && set -- "$@" -n qxviewer "'$QXVIEWER' --info '$folder'"
+    [ "$goal" != - ] && set -- "$@" -n dcm2niix "dcm2niix -z n -o '$OUT/nifti' '$folder'"
+    set -- "$@" -n floor "'$FLOOR' '$folder'"
+    echo "== $name" >&2
+    hyperfine "$@"
+    ROWS="$ROWS $name:$(find "$folder" -maxdepth 1 -name '*.dcm' | wc -l):$goal"
+done
+# shellcheck disable=SC2086
+python3 "$HERE/series_open_report.py" "$BUILD" $ROWS

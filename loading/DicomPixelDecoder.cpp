@@ -2,6 +2,7 @@
 
 #include "kit/Log.h"
 #include "loading/DecoderRegistry.h"
+#include "loading/SliceArena.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -163,7 +164,7 @@ std::uint64_t expectedFrameBytes(DcmDataset& dataset, const PixelLayout& layout)
 
 }  // namespace
 
-VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout) {
+VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance) {
     if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
         return nullptr;
     ensureDecodersRegistered(dataset.getOriginalXfer());
@@ -189,16 +190,28 @@ VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout) {
         (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
         return nullptr;
 
-    // Only the first frame is decoded, straight into the buffer that becomes the image.
+    // Only the first frame is decoded, straight into the memory that becomes the image: the
+    // series' arena when it has a slot for a 16-bit grey slice, else a buffer of its own.
     const Uint32 bufferSize = frameSize + (frameSize & 1);
-    QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
-    Uint32 startFragment = 0;
-    OFString decodedModel;
-    if (pixels.getUncompressedFrame(&dataset, 0, startFragment, frame.data(), bufferSize, decodedModel).bad())
-        return nullptr;
+    const auto decodeInto = [&](char* memory) {
+        Uint32 startFragment = 0;
+        OFString decodedModel;
+        return pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel).good();
+    };
+    const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
+    if (arena && row->model != ColorModel::Rgb && layout.bitsAllocated == 16 && bufferSize == n * 2)
+        if (const auto slot = arena->claim(instance, bufferSize)) {
+            if (!decodeInto(slot->data))
+                return nullptr;
+            auto* words = reinterpret_cast<std::uint16_t*>(slot->data);
+            convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, sampleRule(layout), logEach);
+            return slot->buffer;
+        }
 
+    QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
+    if (!decodeInto(frame.data()))
+        return nullptr;
     if (row->model == ColorModel::Rgb)
         return rgb(frame, n, layout);
-    const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
     return monochrome(std::move(frame), n, layout, logEach);
 }

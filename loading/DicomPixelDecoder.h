@@ -6,6 +6,7 @@
 #include <optional>
 
 class DcmDataset;
+class SliceArena;
 
 // What the header says about the pixels of one file, as the record has read it.
 struct PixelLayout {
@@ -26,5 +27,7 @@ struct PixelLayout {
 // The record's image from the first frame of the data set's pixel data, decompressed
 // through the toolkit's codec list: signed 16-bit samples for MONOCHROME2 and MONOCHROME1,
 // blue-green-red-255 bytes for 8-bit RGB. Null for every other colour model and for pixel
-// data that do not decode or do not hold the whole image.
-VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout);
+// data that do not decode or do not hold the whole image. With an arena, 16-bit
+// monochrome samples are decoded into the slot of that instance number when it has one.
+VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena = nullptr,
+                             long long instance = 0);

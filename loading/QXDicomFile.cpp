@@ -47,7 +47,7 @@ std::optional<std::array<double, N>> decimalVector(const std::optional<QByteArra
 
 }  // namespace
 
-std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path) {
+std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
     // Values longer than the read length stay in the file until first used: the pixel
     // data are read once, straight into the decoder.
     DcmFileFormat file;
@@ -154,6 +154,12 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path) 
     dataset.findAndGetUint16(DCM_PlanarConfiguration, planarConfiguration);
     layout.isSigned = pixelRepresentation == 1;
     layout.planar = planarConfiguration == 1;
-    record->_data = decodeFirstFrame(dataset, layout);
+    record->_data = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue());
     return record;
+}
+
+long long QXDicomFile::instanceNumberValue() const {
+    bool ok = false;
+    const long long n = _instanceNumber.trimmed().toLongLong(&ok);
+    return ok ? n : 1;
 }

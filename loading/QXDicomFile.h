@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class SliceArena;
+
 // The record of one DICOM file: its header fields as text and numbers with fixed defaults,
 // and its decoded first frame. Signed 16-bit samples for monochrome, blue-green-red-255
 // bytes for RGB, nothing for any other photometric interpretation or for pixel data that
@@ -20,7 +22,9 @@ public:
     // Reads and decodes the file. Null when the toolkit cannot read it or when it lacks
     // Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation. The toolkit's
     // objects are gone when this returns; the record holds copies only.
-    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path);
+    // With an arena, a series load's 16-bit grey slice is decoded into the arena's slot for
+    // its instance number when it has one.
+    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr);
 
     std::uint64_t width() const { return _width; }
     std::uint64_t height() const { return _height; }
@@ -43,6 +47,9 @@ public:
     const QString& xferName() const { return _xferName; }
     const QString& xferKeyword() const { return _xferKeyword; }
     const QString& instanceNumber() const { return _instanceNumber; }
+    // The instance number as the integer it is; text that is not one counts as 1, like an
+    // absent InstanceNumber.
+    long long instanceNumberValue() const;
 
     // For the series loader; empty or absent when the file does not carry them.
     const QString& seriesInstanceUID() const { return _seriesInstanceUID; }

@@ -36,14 +36,6 @@ QString skipReason(const SeriesDictionary::Record& record) {
     return QStringLiteral("its %1 pixels in %2 could not be decoded").arg(record->photinterpret(), syntax);
 }
 
-// Instance numbers as the integers they are; text that is not one counts as 1, like an
-// absent InstanceNumber.
-qint64 instanceOrder(const QXDicomFile& r) {
-    bool ok = false;
-    const qint64 n = r.instanceNumber().trimmed().toLongLong(&ok);
-    return ok ? n : 1;
-}
-
 struct Usable {
     const SeriesDictionary::FileRead* read;
     qint64 instance;
@@ -80,7 +72,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
             skipped << QStringLiteral("%1 (%2)").arg(fileName(read.path), skipReason(read.record));
             continue;
         }
-        bySeries[read.record->seriesInstanceUID()].push_back({&read, instanceOrder(*read.record)});
+        bySeries[read.record->seriesInstanceUID()].push_back({&read, read.record->instanceNumberValue()});
     }
     if (!skipped.isEmpty())
         notices << QStringLiteral("%1 skipped: %2.").arg(files(skipped.size()), someNames(skipped));

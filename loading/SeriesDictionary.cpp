@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-SeriesDictionary::SeriesDictionary(qsizetype capacity) {
+SeriesDictionary::SeriesDictionary(qsizetype capacity)
+    : arena_(std::make_unique<SliceArena>(static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)))) {
     reads_.reserve(static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/QXDicomFile.h"
+#include "loading/SliceArena.h"
 
 #include <QHash>
 #include <QString>
@@ -26,6 +27,10 @@ public:
 
     explicit SeriesDictionary(qsizetype capacity = 0);
 
+    // Where the readers of this load decode their slices, so that stacking them in instance
+    // order needs no copy.
+    SliceArena& arena() const { return *arena_; }
+
     void fileRead(FileRead read);
     // What the files gave, in file-list order.
     std::vector<FileRead> reads() const;
@@ -43,4 +48,5 @@ private:
     std::vector<FileRead> reads_;
     QHash<QString, Record> slices_;
     float cellSpaceZ_ = 1;
+    std::unique_ptr<SliceArena> arena_;
 };

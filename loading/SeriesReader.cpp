@@ -15,7 +15,7 @@ std::array<FileRange, 17> readingChunks(qsizetype fileCount) {
 
 void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into) {
     for (qsizetype i = range.begin; i < range.end; ++i)
-        into.fileRead({files[i], QXDicomFile::initWithDCMFile3(files[i]), i});
+        into.fileRead({files[i], QXDicomFile::initWithDCMFile3(files[i], &into.arena()), i});
 }
 
 void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done) {

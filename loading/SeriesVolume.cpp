@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 int photometricCode(const QString& photinterpret) {
     if (photinterpret == QLatin1String("RGB"))
@@ -24,13 +25,21 @@ VoxelBuffer stackSeries(const SeriesDictionary& dictionary) {
     if (n == 1)
         return holdsVoxels(first->data(), *sliceBytes, 1, 1, 1) ? first->data() : nullptr;
 
-    QByteArray volume(static_cast<qsizetype>(*total), Qt::Uninitialized);
+    std::vector<VoxelBuffer> slices;
     for (qsizetype k = 1; k <= n; ++k) {
         const SeriesDictionary::Record slice = dictionary.value(QString::number(k));
         if (!slice || !holdsVoxels(slice->data(), *sliceBytes, 1, 1, 1))
             return nullptr;
-        std::memcpy(volume.data() + (k - 1) * static_cast<qsizetype>(*sliceBytes), slice->data()->constData(), *sliceBytes);
+        slices.push_back(slice->data());
     }
+    // Slices read into their slots of the load's arena are stacked already.
+    if (VoxelBuffer stacked = dictionary.arena().stackedView(slices))
+        return stacked;
+
+    QByteArray volume(static_cast<qsizetype>(*total), Qt::Uninitialized);
+    adviseHugePages(volume);
+    for (std::size_t k = 0; k < slices.size(); ++k)
+        std::memcpy(volume.data() + k * *sliceBytes, slices[k]->constData(), *sliceBytes);
     return std::make_shared<const QByteArray>(std::move(volume));
 }
 

@@ -4,10 +4,10 @@
 // attributes each test overrides or removes.
 
 #include <dcmtk/dcmdata/dctk.h>
-#include <dcmtk/dcmjpls/djencode.h>
-#include <dcmtk/dcmjpls/djrparam.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <cstdint>
@@ -55,7 +55,7 @@ inline std::vector<Attribute> image(int columns, int rows, std::vector<Attribute
 }
 
 // Writes the file; pixels are stored as OW words when 16 bits are allocated, as OB bytes
-// otherwise. JPEG-LS syntaxes are encoded losslessly with DCMTK's own encoder.
+// otherwise. JPEG-LS is encoded losslessly by DCMTK's dcmcjpls.
 inline bool write(const QString& path, const std::vector<Attribute>& attributes, const QByteArray& pixels,
                   E_TransferSyntax xfer = EXS_LittleEndianExplicit) {
     DcmFileFormat file;
@@ -76,10 +76,15 @@ inline bool write(const QString& path, const std::vector<Attribute>& attributes,
             return false;
     }
     if (xfer == EXS_JPEGLSLossless) {
-        DJLSEncoderRegistration::registerCodecs();
-        const DJLSRepresentationParameter lossless(0, OFTrue);
-        if (dataset.chooseRepresentation(xfer, &lossless).bad() || !dataset.canWriteXfer(xfer))
+        // DCMTK 3.6.7's JPEG-LS encoder writes past its buffer on small images
+        // (DJLSEncoderBase::fixPaddingIfNecessary, seen with valgrind), which would spoil
+        // the test's own memory: the encoding runs in a process of its own.
+        const QString plain = path + QStringLiteral(".plain");
+        if (file.saveFile(plain.toUtf8().constData(), EXS_LittleEndianExplicit).bad())
             return false;
+        const int status = QProcess::execute(QStringLiteral("dcmcjpls"), {QStringLiteral("--encode-lossless"), plain, path});
+        QFile::remove(plain);
+        return status == 0;
     }
     return file.saveFile(path.toUtf8().constData(), xfer).good();
 }

@@ -18,6 +18,8 @@ namespace {
 // taken before anything of the block is touched on the other side, so the hand-over and
 // everything written before it are visible to the checker.
 
+thread_local bool runningTask = false;
+
 std::mutex& taskHandOff() {
     static std::mutex mutex;
     return mutex;
@@ -28,7 +30,9 @@ public:
     explicit Task(Block block) : block_(std::move(block)) { const std::lock_guard lock(taskHandOff()); }
     void run() override {
         { const std::lock_guard lock(taskHandOff()); }
+        runningTask = true;
         block_();
+        runningTask = false;
     }
 
 private:
@@ -81,6 +85,8 @@ private:
 };
 
 }  // namespace
+
+bool currentThreadIsWorker() { return runningTask; }
 
 Queue& globalQueue() {
     static GlobalQueue queue;

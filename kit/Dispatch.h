@@ -22,6 +22,10 @@ Queue& globalQueue();
 // The main thread's queue: blocks run from its event loop, in the order given.
 Queue& mainQueue();
 
+// True on a thread that is running a block of the global queue: work there should not
+// start threads of its own, the queue already keeps every core busy.
+bool currentThreadIsWorker();
+
 // Tracks a set of blocks so that work can follow all of them. Copies share one group.
 class Group {
 public:

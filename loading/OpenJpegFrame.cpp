@@ -1,5 +1,7 @@
 #include "loading/OpenJpegFrame.h"
 
+#include "kit/Dispatch.h"
+
 #include "kit/Log.h"
 
 #include <openjpeg.h>
@@ -114,9 +116,10 @@ bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeo
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters))
         return false;
-    // One frame alone decodes about 1.4 times faster on two cores; with a series the
-    // loader's workers keep the cores busy anyway, and the threads cost little.
-    if (opj_has_thread_support())
+    // One frame alone decodes about 1.4 times faster on two cores. A worker of a series load
+    // already fills a core: threads of its own would only compete with the other workers
+    // (measured: 3.5 % slower on a quiet machine, and far less steady on a busy one).
+    if (opj_has_thread_support() && !dispatch::currentThreadIsWorker())
         opj_codec_set_threads(codec.get(), threads > 0 ? threads : opj_get_num_cpus());
     opj_image_t* header = nullptr;
     const bool readHeader = opj_read_header(input.get(), codec.get(), &header);

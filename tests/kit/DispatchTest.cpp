@@ -54,6 +54,16 @@ TEST(DispatchTest, NotifyOnAnIdleGroupStillRunsLaterNotInsideTheCall) {
     EXPECT_TRUE(done);
 }
 
+TEST(DispatchTest, BlocksOfTheGlobalQueueKnowTheyRunOnAWorker) {
+    EXPECT_FALSE(dispatch::currentThreadIsWorker());
+    const dispatch::Group group;
+    std::atomic<bool> onWorker = false;
+    group.async(dispatch::globalQueue(), [&] { onWorker = dispatch::currentThreadIsWorker(); });
+    group.wait();
+    EXPECT_TRUE(onWorker);
+    EXPECT_FALSE(dispatch::currentThreadIsWorker());
+}
+
 TEST(DispatchTest, WaitReturnsOnceEveryMemberFinished) {
     const dispatch::Group group;
     std::atomic<int> finished = 0;

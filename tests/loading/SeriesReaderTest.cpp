@@ -164,6 +164,30 @@ TEST(SeriesReaderTest, FortyShuffledNestedFilesStackInInstanceOrder) {
             ASSERT_EQ(voxels[z * 12 + i], (z + 1) * 100 + i) << "slice " << z << " voxel " << i;
 }
 
+// Numbers that are not 1 ... N, and a duplicate, leave the arena's slots unused or out of
+// order: the stack is then copied, and must come out just as right.
+TEST(SeriesReaderTest, OffsetAndDuplicateNumbersStackByCopyInTheSameOrder) {
+    QTemporaryDir dir;
+    QStringList files;
+    const int instances[] = {105, 101, 103, 102, 104, 103, 110, 108, 109, 106, 107, 111, 112, 113, 115, 114, 116};
+    for (const int instance : instances) {
+        const QString path = dir.filePath(QStringLiteral("f%1.dcm").arg(files.size()));
+        series::Slice slice;
+        slice.instance = instance;
+        ASSERT_TRUE(series::write(path, slice));
+        files << path;
+    }
+    const auto dictionary = readAndWait(files);
+    const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
+    ASSERT_EQ(arrangement.slices.size(), 16u);
+    dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
+    const VoxelBuffer stacked = stackSeries(*dictionary);
+    ASSERT_TRUE(stacked);
+    const auto* voxels = reinterpret_cast<const std::int16_t*>(stacked->constData());
+    for (int z = 0; z < 16; ++z)
+        EXPECT_EQ(voxels[z * 12], (101 + z) * 100) << z;
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);

@@ -21,16 +21,29 @@ struct SampleRule {
     std::uint32_t mask;  // unsigned samples: the bits that BitsStored 12 or 10 keeps
     int shift;           // signed samples: sign-extends from BitsStored
     std::optional<PixelLayout::Rescale> rescale;
+    std::int32_t offset = 0;  // added instead when the rescale is a whole shift
 };
+
+// A slope of 1 with a whole intercept (CT's -1024) is an integer addition: the float sum of
+// two integers below 2^24 is exact and truncates to itself, so the result is the same to
+// the bit, and the integer loop is about twice as fast.
+SampleRule withRescale(SampleRule rule, const std::optional<PixelLayout::Rescale>& rescale) {
+    if (rescale && rescale->slope == 1.0f && std::trunc(rescale->intercept) == rescale->intercept &&
+        std::abs(rescale->intercept) <= 8388608.0f)
+        rule.offset = static_cast<std::int32_t>(rescale->intercept);
+    else
+        rule.rescale = rescale;
+    return rule;
+}
 
 SampleRule sampleRule(const PixelLayout& layout) {
     const int bitsStored = layout.bitsStored >= 1 && layout.bitsStored <= layout.bitsAllocated
                                ? layout.bitsStored
                                : layout.bitsAllocated;
     if (layout.isSigned)
-        return {0xFFFFFFFFu, 32 - bitsStored, layout.rescale};
+        return withRescale({0xFFFFFFFFu, 32 - bitsStored, std::nullopt}, layout.rescale);
     const std::uint32_t mask = layout.bitsStored == 12 ? 0x0FFFu : layout.bitsStored == 10 ? 0x03FFu : 0xFFFFFFFFu;
-    return {mask, 0, layout.rescale};
+    return withRescale({mask, 0, std::nullopt}, layout.rescale);
 }
 
 std::int32_t storedValue(std::uint32_t word, std::uint32_t mask, int shift) {
@@ -59,8 +72,9 @@ template <typename Word>
     const std::uint32_t mask = rule.mask;
     const int shift = rule.shift;
     if (!rule.rescale) {
+        const std::int32_t offset = rule.offset;
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = saturated(storedValue(in[i], mask, shift));
+            out[i] = saturated(storedValue(in[i], mask, shift) + offset);
         return;
     }
     const PixelLayout::Rescale rescale = *rule.rescale;
@@ -89,7 +103,8 @@ template <typename Word>
 void logBlock(const Word* in, std::size_t n, const SampleRule& rule) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t s = storedValue(in[i], rule.mask, rule.shift);
-        const float v = std::clamp(rescaled(s, *rule.rescale), -2147483648.0f, 2147483520.0f);
+        const float v = rule.rescale ? std::clamp(rescaled(s, *rule.rescale), -2147483648.0f, 2147483520.0f)
+                                     : static_cast<float>(s + rule.offset);
         qCDebug(qxLoading, "pix16: %d spix16: %d unsigned16 MONOCHROME1 case", s, static_cast<int>(v));
     }
 }

@@ -345,6 +345,42 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
     }
 }
 
+// A slope of 1 with a whole intercept takes an integer path; every stored word must come
+// out as the one fused multiply-add in single precision gives it, at the edges of the
+// integer path and just past them.
+TEST_F(QXDicomFileTest, EveryWordRescalesAsTheFloatRuleGivesIt) {
+    std::vector<std::uint16_t> every(65536);
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<std::uint16_t>(i);
+    const struct {
+        const char* slope;
+        const char* intercept;
+        int pixelRepresentation;
+    } cases[] = {
+        {"1", "-1024", 0}, {"1", "-1024", 1}, {"1", "8388608", 0}, {"1", "-8388608", 1},
+        {"1", "-8388610", 0}, {"1", "20000.5", 0}, {"1.0", "-32768", 0}, {"1", "0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.slope) + " " + c.intercept + " signed " + std::to_string(c.pixelRepresentation));
+        const auto record = read(fixture::image(256, 256,
+                                                {{DCM_PixelRepresentation, std::to_string(c.pixelRepresentation)},
+                                                 {DCM_RescaleSlope, c.slope},
+                                                 {DCM_RescaleIntercept, c.intercept}}),
+                                 fixture::words(every));
+        ASSERT_TRUE(record);
+        const std::vector<std::int16_t> got = samples(*record);
+        ASSERT_EQ(got.size(), every.size());
+        const float slope = std::stof(c.slope), intercept = std::stof(c.intercept);
+        for (std::size_t i = 0; i < every.size(); ++i) {
+            const float stored = c.pixelRepresentation ? static_cast<float>(static_cast<std::int16_t>(every[i]))
+                                                       : static_cast<float>(every[i]);
+            const float v = std::trunc(std::fma(stored, slope, intercept));
+            const auto expected = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+            ASSERT_EQ(got[i], expected) << "word " << i;
+        }
+    }
+}
+
 int pixelLogLines = 0;
 
 void countPixelLogLines(QtMsgType, const QMessageLogContext&, const QString& message) {

@@ -6,7 +6,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-QStringList dicomFilesBelow(const QString& folder) {
+QStringList getSrcFileArray(const QString& folder) {
     qCDebug(qxLoading, "Congratulations, it's a directory!");
     const QDir root(folder);
     QStringList files;

@@ -7,4 +7,4 @@
 // as absolute paths in the order the walk meets them. Links to folders are not followed,
 // so a link loop cannot make the walk endless. Each kept file is logged with its path
 // relative to the folder.
-QStringList dicomFilesBelow(const QString& folder);
+QStringList getSrcFileArray(const QString& folder);

@@ -21,7 +21,7 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     const QFileInfo chosen(path);
     OpenRequest request;
     if (chosen.isDir()) {
-        request.files = dicomFilesBelow(path);
+        request.files = getSrcFileArray(path);
         if (request.files.isEmpty())
             return refused(QStringLiteral("No .dcm file in this folder"),
                            QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "

@@ -4,7 +4,6 @@
 #include "kit/gpu/Device.h"
 #include "loading/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesArrangement.h"
 #include "loading/SeriesDictionary.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
@@ -52,8 +51,6 @@ public:
 
     // Opens a DICOM file or folder picked in the open panel.
     void menuOpenDicomAction(QObject* sender);
-    // Every ".dcm" file below the folder.
-    QStringList getSrcFileArray(const QString& folder) const;
     // Imports an NRRD volume picked in two panels: its header, then its data file.
     void menuImportAction(QObject* sender);
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file

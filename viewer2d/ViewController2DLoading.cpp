@@ -6,9 +6,9 @@
 #include "kit/Log.h"
 #include "kit/NotificationCenter.h"
 #include "kit/OpenPanel.h"
-#include "loading/DicomFileWalk.h"
 #include "loading/NRRDData.h"
 #include "loading/OpenRequest.h"
+#include "loading/SeriesArrangement.h"
 #include "loading/SeriesReader.h"
 #include "viewer2d/LoadingIndicator.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -61,8 +61,6 @@ void ViewController2D::menuOpenDicomAction(QObject*) {
     if (result == kit::OpenPanel::OK && !panel.URL().isEmpty())
         open(OpenRequest::forPath(panel.URL(), false));
 }
-
-QStringList ViewController2D::getSrcFileArray(const QString& folder) const { return dicomFilesBelow(folder); }
 
 void ViewController2D::openPath(const QString& path) { open(OpenRequest::forPath(path, true)); }
 

@@ -45,7 +45,7 @@ TEST(DicomFileWalkTest, KeepsExactlyTheDcmFilesAtEveryDepthWhateverTheirNames) {
 
     QStringList expected = kept;
     expected.sort();
-    EXPECT_EQ(relative(root, dicomFilesBelow(dir.path())), expected);
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path())), expected);
 }
 
 TEST(DicomFileWalkTest, DoesNotFollowLinksToFoldersSoALoopEnds) {
@@ -54,11 +54,11 @@ TEST(DicomFileWalkTest, DoesNotFollowLinksToFoldersSoALoopEnds) {
     touch(root.filePath("series/one.dcm"));
     ASSERT_TRUE(QFile::link(root.filePath("series"), root.filePath("series/loop")));
     ASSERT_TRUE(QFile::link(root.filePath("series"), root.filePath("again")));
-    EXPECT_EQ(relative(root, dicomFilesBelow(dir.path())), QStringList{"series/one.dcm"});
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path())), QStringList{"series/one.dcm"});
 }
 
 TEST(DicomFileWalkTest, AnEmptyOrMissingFolderGivesNoFiles) {
     QTemporaryDir dir;
-    EXPECT_TRUE(dicomFilesBelow(dir.path()).isEmpty());
-    EXPECT_TRUE(dicomFilesBelow(dir.filePath("missing")).isEmpty());
+    EXPECT_TRUE(getSrcFileArray(dir.path()).isEmpty());
+    EXPECT_TRUE(getSrcFileArray(dir.filePath("missing")).isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "kit/Application.h"
 
+#include "kit/Dispatch.h"
+
 #include "kit/Storyboard.h"
 #include "kit/Window.h"
 #include "kit/WindowController.h"
@@ -26,6 +28,8 @@ void Application::terminate() {
         delegate_->applicationWillTerminate();
     for (Window* window : windows())
         delete window;
+    // A load still reading must not report to a main queue that is about to go.
+    dispatch::finishWork();
 }
 
 QList<Window*> Application::windows() const {

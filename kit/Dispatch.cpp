@@ -88,6 +88,11 @@ private:
 
 bool currentThreadIsWorker() { return runningTask; }
 
+void finishWork() {
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 Queue& globalQueue() {
     static GlobalQueue queue;
     return queue;

@@ -22,6 +22,10 @@ Queue& globalQueue();
 // The main thread's queue: blocks run from its event loop, in the order given.
 Queue& mainQueue();
 
+// At exit: drops the blocks of the global queue that have not started and waits for the
+// running ones, so that none outlives the main queue it would report to.
+void finishWork();
+
 // True on a thread that is running a block of the global queue: work there should not
 // start threads of its own, the queue already keeps every core busy.
 bool currentThreadIsWorker();

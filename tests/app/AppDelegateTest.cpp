@@ -6,6 +6,7 @@
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
 #include "kit/OpenPanel.h"
+#include "../loading/SeriesFixture.h"
 #include "kit/Window.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +161,20 @@ TEST_F(AppDelegateTest, TheOpenAndImportCommandsOfTheViewersMenuReachItsControll
     ASSERT_EQ(asked.size(), 2u) << "each command showed its panel";
     EXPECT_TRUE(asked[0].isEmpty()) << "DICOM: any file or folder";
     EXPECT_TRUE(asked[1].contains(QStringLiteral("nrrd")));
+}
+
+// Quitting while a series is still being read: the readers are stopped or finished before
+// the application goes, so none reports to a main queue that no longer exists.
+TEST_F(AppDelegateTest, QuittingDuringALoadLeavesNoReaderBehind) {
+    QTemporaryDir dir;
+    series::Slice large;
+    large.width = large.height = 256;
+    ASSERT_TRUE(series::writeSeries(dir.path(), 300, large));
+    ViewController2D* viewer = content2D(delegate);
+    ASSERT_NE(viewer, nullptr);
+    viewer->openPath(dir.path());
+    ASSERT_TRUE(viewer->isLoading());
+    kit::Application::shared().terminate();
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_TRUE(windows().isEmpty());
 }

@@ -86,6 +86,23 @@ TEST(DispatchTest, TheMainQueueRunsBlocksInTheOrderGiven) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+TEST(DispatchTest, FinishingWorkDropsWhatHasNotStartedAndWaitsForTheRest) {
+    std::atomic<int> started = 0, finished = 0;
+    for (int k = 0; k < 40; ++k)
+        dispatch::globalQueue().async([&] {
+            ++started;
+            QThread::msleep(20);
+            ++finished;
+        });
+    QThread::msleep(30);
+    dispatch::finishWork();
+    const int done = finished;
+    EXPECT_EQ(done, started.load()) << "every block that started has finished";
+    EXPECT_LT(done, 40) << "blocks that had not started were dropped";
+    QThread::msleep(60);
+    EXPECT_EQ(finished.load(), done) << "nothing runs afterwards";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);

@@ -80,8 +80,7 @@ int printNRRD(const QString& headerPath, QTextStream& out, QTextStream& errors) 
     volume.setCellspaceY(record->cellspaceY);
     volume.setCellspaceZ(record->cellspaceZ);
     volume.setData(record->data);
-    // The window an import is shown with.
-    print(out, volume, 1384, 738,
+    print(out, volume, kNRRDWindowWidth, kNRRDWindowLevel,
           {QFileInfo(headerPath).completeBaseName(), QStringLiteral("NRRD ") + record->encoding, 2});
     return 0;
 }

@@ -302,6 +302,11 @@ std::optional<NRRDHeader> readNRRDHeader(const QString& path, QString* error) {
     return parseNRRDHeader(*bytes, name, error);
 }
 
+const QStringList& nrrdHeaderFileTypes() {
+    static const QStringList types{QStringLiteral("nrrd"), QStringLiteral("NRRD"), QStringLiteral("nhdr")};
+    return types;
+}
+
 QStringList nrrdDataFileTypes(const NRRDfmt& fmt) {
     QStringList types{fmt.encoding};
     if (nrrdEncoding(fmt.encoding) == NRRDEncoding::Gzip)

@@ -30,6 +30,9 @@ std::optional<NRRDHeader> parseNRRDHeader(QByteArrayView bytes, const QString& f
 // the header cost nothing here.
 std::optional<NRRDHeader> readNRRDHeader(const QString& path, QString* error);
 
+// The file extensions of an NRRD header: "nrrd", "NRRD", and "nhdr" for a detached one.
+const QStringList& nrrdHeaderFileTypes();
+
 // The file extensions a data file for this record may have: its encoding, and for gzip also
 // "gz" and "raw.gz".
 QStringList nrrdDataFileTypes(const NRRDfmt& fmt);

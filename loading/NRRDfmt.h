@@ -18,3 +18,7 @@ struct NRRDfmt {
     QString dataFile;
     VoxelBuffer data;
 };
+
+// The window an imported volume is first shown with (level, width): NRRD headers carry none.
+constexpr int kNRRDWindowLevel = 738;
+constexpr int kNRRDWindowWidth = 1384;

@@ -2,6 +2,7 @@
 
 #include "kit/Log.h"
 #include "loading/DicomFileWalk.h"
+#include "loading/NRRDHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,7 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     }
     qCDebug(qxLoading, "It seems it's just a file.");
     const QString extension = chosen.suffix();
-    if (acceptNRRD && (extension == QLatin1String("nrrd") || extension == QLatin1String("NRRD") ||
-                       extension == QLatin1String("nhdr"))) {
+    if (acceptNRRD && nrrdHeaderFileTypes().contains(extension)) {
         request.kind = Kind::NRRD;
         request.files = {chosen.absoluteFilePath()};
         return request;

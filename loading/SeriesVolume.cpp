@@ -17,9 +17,9 @@ VoxelBuffer stackSeries(const SeriesDictionary& dictionary) {
     const SeriesDictionary::Record first = dictionary.value(QStringLiteral("1"));
     if (!first || n < 1)
         return nullptr;
-    const auto sliceBytes = voxelBytes(first->width(), first->height(), 1, bytesPerVoxel(photometricCode(first->photinterpret())));
-    const auto total = voxelBytes(first->width(), first->height(), static_cast<std::uint64_t>(n),
-                                  bytesPerVoxel(photometricCode(first->photinterpret())));
+    const std::uint64_t voxelSize = bytesPerVoxel(photometricCode(first->photinterpret()));
+    const auto sliceBytes = voxelBytes(first->width(), first->height(), 1, voxelSize);
+    const auto total = voxelBytes(first->width(), first->height(), static_cast<std::uint64_t>(n), voxelSize);
     if (!sliceBytes || !total || *total > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
         return nullptr;
     if (n == 1)

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 LoadingIndicator::LoadingIndicator(QWidget* view) : QProgressBar(view) {
     setTextVisible(true);
     setAlignment(Qt::AlignCenter);

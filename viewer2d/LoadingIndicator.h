@@ -3,8 +3,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <algorithm>
-
 #include <functional>
 
 // Shows over the 2D view that a load is under way: how many files are read so far out of

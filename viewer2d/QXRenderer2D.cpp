@@ -80,8 +80,8 @@ void QXRenderer2D::applyNRRD(const NRRDfmt& record) {
         qCWarning(qxRender) << "an NRRD volume without all its voxels was not taken over";
         return;
     }
-    wl_ = 738;
-    ww_ = 1384;
+    wl_ = kNRRDWindowLevel;
+    ww_ = kNRRDWindowWidth;
     // A colour code left from an RGB series would read four bytes per voxel of this buffer.
     photointerpret_ = 2;
     replaceVolume(record.data, record.width, record.height, record.depth,

@@ -60,7 +60,7 @@ public:
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
     // True while files are being read.
-    bool isLoading() const;
+    bool isLoading() const { return loading_; }
 
     void selectedZsliderAction(QObject* sender);
     // Rewrites the label that shows the renderer's value at `keyPath`.
@@ -76,12 +76,20 @@ private:
     void completeSeriesLoad(quint64 load, const QStringList& files, const std::shared_ptr<SeriesDictionary>& dictionary,
                             const std::shared_ptr<SeriesDictionary>& previous);
     void labelStep(const QXDicomFile& r);
+    // What the overlay and the labels show of a volume, whichever way it came.
+    struct VolumeLabels {
+        std::uint64_t width, height;
+        float cellspaceX, cellspaceY;
+        QString patientName, patientID, patientAge, patientSex, modality, xfer2;
+    };
+    void setVolumeLabels(const VolumeLabels& labels);
     void importNRRD(const NRRDHeader& header, const QString& headerPath, const QString& dataPath);
     void completeNRRDImport(quint64 load, NRRDfmt record, const QString& headerPath, const QString& error);
     // Back to normal viewing and no measurement, for the volume that was just taken over.
     void announceNewVolume();
     quint64 beginLoad(const QString& what, int total, std::function<int()> progress);
-    void setPatientLabels(const QString& name, const QString& id, const QString& age, const QString& sex);
+    // Ends the load's progress display; false, and nothing ends, when a newer load began.
+    bool finishLoad(quint64 load);
 
     std::shared_ptr<gpu::Device> device_;
     QPointer<QXMTKView2D> _view;
@@ -99,5 +107,5 @@ private:
     QPointer<LoadingIndicator> loadingIndicator_;
     // Numbers the loads; only the latest one started may show what it read.
     quint64 loadsStarted_ = 0;
-    quint64 activeLoad_ = 0;  // 0: none
+    bool loading_ = false;
 };

@@ -47,8 +47,6 @@ bool ViewController2D::tryToPerform(std::string_view selector, QObject* sender) 
     return kit::performAction<ViewController2D>(*this, kActions, selector, sender);
 }
 
-bool ViewController2D::isLoading() const { return activeLoad_ != 0; }
-
 void ViewController2D::menuOpenDicomAction(QObject*) {
     qCDebug(qxUi, "menuOpenDicomAction@VC");
     kit::OpenPanel panel = kit::OpenPanel::openPanel();
@@ -87,8 +85,19 @@ quint64 ViewController2D::beginLoad(const QString& what, int total, std::functio
     if (!loadingIndicator_)
         loadingIndicator_ = new LoadingIndicator(_view);
     loadingIndicator_->begin(what, total, std::move(progress));
-    activeLoad_ = ++loadsStarted_;
-    return activeLoad_;
+    loading_ = true;
+    return ++loadsStarted_;
+}
+
+bool ViewController2D::finishLoad(quint64 load) {
+    if (load != loadsStarted_) {
+        qCDebug(qxLoading, "a load overtaken by a newer one was dropped");
+        return false;
+    }
+    loading_ = false;
+    if (loadingIndicator_)
+        loadingIndicator_->end();
+    return true;
 }
 
 void ViewController2D::loadSeriesFiles(const QStringList& files) {
@@ -110,14 +119,8 @@ void ViewController2D::loadSeriesFiles(const QStringList& files) {
 void ViewController2D::completeSeriesLoad(quint64 load, const QStringList& files,
                                           const std::shared_ptr<SeriesDictionary>& dictionary,
                                           const std::shared_ptr<SeriesDictionary>& previous) {
-    if (load != loadsStarted_) {
-        qCDebug(qxLoading, "a load overtaken by a newer one was dropped");
+    if (!finishLoad(load))
         return;
-    }
-    activeLoad_ = 0;
-    if (loadingIndicator_)
-        loadingIndicator_->end();
-
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused()) {
         dicomDictionary_ = previous;
@@ -149,29 +152,29 @@ void ViewController2D::announceNewVolume() {
 }
 
 void ViewController2D::labelStep(const QXDicomFile& r) {
-    annotationview_->setSliceWidth(static_cast<float>(r.width()));
-    annotationview_->setSliceHeight(static_cast<float>(r.height()));
-    annotationview_->setCellspaceX(r.cellSpaceX());
-    annotationview_->setCellspaceY(r.cellSpaceY());
-    setPatientLabels(r.patientName(), r.patientID(), r.patientAge(), r.patientSex());
-    modalityLabel_->setText(r.modality());
-    xfer2Label_->setText(r.xfer2());
-    imageSizeLabel_->setText(QStringLiteral("%1%2%3").arg(QString::number(r.width()), QStringLiteral("x"),
-                                                         QString::number(r.height())));
+    setVolumeLabels({r.width(), r.height(), r.cellSpaceX(), r.cellSpaceY(), r.patientName(), r.patientID(),
+                     r.patientAge(), r.patientSex(), r.modality(), r.xfer2()});
 }
 
-void ViewController2D::setPatientLabels(const QString& name, const QString& id, const QString& age,
-                                        const QString& sex) {
-    patientNameLabel_->setText(QStringLiteral("Patient Name:") + name);
-    patientIDLabel_->setText(QStringLiteral("ID:") + id);
-    patientAgeLabel_->setText(QStringLiteral("Age:") + age);
-    patientSexLabel_->setText(QStringLiteral("Sex:") + sex);
+void ViewController2D::setVolumeLabels(const VolumeLabels& v) {
+    annotationview_->setSliceWidth(static_cast<float>(v.width));
+    annotationview_->setSliceHeight(static_cast<float>(v.height));
+    annotationview_->setCellspaceX(v.cellspaceX);
+    annotationview_->setCellspaceY(v.cellspaceY);
+    patientNameLabel_->setText(QStringLiteral("Patient Name:") + v.patientName);
+    patientIDLabel_->setText(QStringLiteral("ID:") + v.patientID);
+    patientAgeLabel_->setText(QStringLiteral("Age:") + v.patientAge);
+    patientSexLabel_->setText(QStringLiteral("Sex:") + v.patientSex);
+    modalityLabel_->setText(v.modality);
+    xfer2Label_->setText(v.xfer2);
+    imageSizeLabel_->setText(QStringLiteral("%1%2%3").arg(QString::number(v.width), QStringLiteral("x"),
+                                                         QString::number(v.height)));
 }
 
 void ViewController2D::menuImportAction(QObject*) {
     qCDebug(qxUi, "menuImportAction@VC");
     kit::OpenPanel headerPanel = kit::OpenPanel::openPanel();
-    headerPanel.setAllowedFileTypes({QStringLiteral("nrrd"), QStringLiteral("NRRD"), QStringLiteral("nhdr")});
+    headerPanel.setAllowedFileTypes(nrrdHeaderFileTypes());
     const int result = headerPanel.runModal();
     if (result == kit::OpenPanel::Cancel) {
         qCDebug(qxUi, "Cancel button was pressed.");
@@ -221,13 +224,8 @@ void ViewController2D::importNRRD(const NRRDHeader& header, const QString& heade
 
 void ViewController2D::completeNRRDImport(quint64 load, NRRDfmt record, const QString& headerPath,
                                           const QString& error) {
-    if (load != loadsStarted_) {
-        qCDebug(qxLoading, "an import overtaken by a newer load was dropped");
+    if (!finishLoad(load))
         return;
-    }
-    activeLoad_ = 0;
-    if (loadingIndicator_)
-        loadingIndicator_->end();
     if (!record.data) {
         showAlert(QStringLiteral("The NRRD volume could not be imported"), error);
         return;
@@ -241,12 +239,7 @@ void ViewController2D::completeNRRDImport(quint64 load, NRRDfmt record, const QS
         selectedZslider_->setMaximum(static_cast<int>(record.depth) - 1);
     }
     selectedZLabel_->setHidden(false);
-    annotationview_->setSliceWidth(static_cast<float>(record.width));
-    annotationview_->setSliceHeight(static_cast<float>(record.height));
-    annotationview_->setCellspaceX(record.cellspaceX);
-    annotationview_->setCellspaceY(record.cellspaceY);
-    setPatientLabels(QFileInfo(headerPath).completeBaseName(), QString(), QString(), QString());
-    modalityLabel_->setText(QStringLiteral("OT"));
-    xfer2Label_->setText(QStringLiteral("NRRD ") + record.encoding);
-    imageSizeLabel_->setText(QStringLiteral("%1x%2").arg(record.width).arg(record.height));
+    setVolumeLabels({record.width, record.height, record.cellspaceX, record.cellspaceY,
+                     QFileInfo(headerPath).completeBaseName(), {}, {}, {}, QStringLiteral("OT"),
+                     QStringLiteral("NRRD ") + record.encoding});
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -60,14 +61,22 @@ inline bool write(const QString& path, const Slice& s) {
                           fixture::words(voxels(s.instance.value_or(1), s.width, s.height)));
 }
 
-// A series of `count` slices numbered 1 ... count, z = 2 mm apart, written as
-// folder/slice<k>.dcm.
+// The files of writeSeries: folder/slice1.dcm ... folder/slice<count>.dcm.
+inline QStringList seriesFiles(const QString& folder, int count) {
+    QStringList files;
+    for (int k = 1; k <= count; ++k)
+        files << QDir(folder).filePath(QStringLiteral("slice%1.dcm").arg(k));
+    return files;
+}
+
+// A series of `count` slices numbered 1 ... count, z = 2 mm apart, written as seriesFiles.
 inline bool writeSeries(const QString& folder, int count, Slice base = {}) {
     QDir().mkpath(folder);
+    const QStringList files = seriesFiles(folder, count);
     for (int k = 1; k <= count; ++k) {
         base.instance = k;
         base.z = 2.0 * (k - 1);
-        if (!write(QDir(folder).filePath(QStringLiteral("slice%1.dcm").arg(k)), base))
+        if (!write(files[k - 1], base))
             return false;
     }
     return true;

@@ -96,9 +96,7 @@ TEST(SeriesReaderTest, SixteenChunksOfAFixedSizeThenTheRemainder) {
 TEST(SeriesReaderTest, SixteenFilesGoToSeventeenTasksThatEachLogTheirLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(series::writeSeries(dir.path(), 16));
-    QStringList files;
-    for (int k = 1; k <= 16; ++k)
-        files << dir.filePath(QStringLiteral("slice%1.dcm").arg(k));
+    const QStringList files = series::seriesFiles(dir.path(), 16);
 
     const LogCapture log;
     QThread* completedOn = nullptr;
@@ -115,9 +113,7 @@ TEST(SeriesReaderTest, SixteenFilesGoToSeventeenTasksThatEachLogTheirLine) {
 TEST(SeriesReaderTest, FifteenFilesAreReadOnTheCallingThreadWithoutTaskLines) {
     QTemporaryDir dir;
     ASSERT_TRUE(series::writeSeries(dir.path(), 15));
-    QStringList files;
-    for (int k = 1; k <= 15; ++k)
-        files << dir.filePath(QStringLiteral("slice%1.dcm").arg(k));
+    const QStringList files = series::seriesFiles(dir.path(), 15);
 
     const LogCapture log;
     auto dictionary = std::make_shared<SeriesDictionary>();

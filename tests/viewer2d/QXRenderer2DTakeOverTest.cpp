@@ -1,8 +1,7 @@
 // The slice renderer taking over a loaded DICOM series or an imported NRRD volume.
-#include "kit/gpu/RecordingDevice.h"
 #include "loading/SeriesVolume.h"
-#include "viewer2d/QXMTKView2D.h"
-#include "viewer2d/QXRenderer2D.h"
+
+#include "RecordingRenderer.h"
 
 #include "../loading/SeriesFixture.h"
 
@@ -16,24 +15,9 @@
 
 namespace {
 
-struct Fixture {
-    std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
-    QXMTKView2D view{nullptr, device};
-    QXRenderer2D renderer{view};
+struct Fixture : RecordingRenderer {
     QTemporaryDir dir;
 
-    Fixture() {
-        view.setPaused(true);
-        view.resize(800, 600);
-        view.setDelegate(&renderer);
-    }
-    ~Fixture() { view.setDelegate(nullptr); }
-
-    void frame() {
-        gpu::RenderPassDescriptor pass;
-        pass.size = QSize(800, 600);
-        view.drawFrame(&pass);
-    }
     SeriesDictionary::Record record(series::Slice slice) {
         const QString path = dir.filePath(QStringLiteral("%1.dcm").arg(slice.instance.value_or(0)));
         EXPECT_TRUE(series::write(path, slice));

@@ -1,10 +1,8 @@
 // The slice renderer's state and per-frame rules, and the binding table of one draw as the
 // recording GPU backend saw it.
-#include "kit/gpu/RecordingDevice.h"
-#include "viewer2d/QXMTKView2D.h"
-#include "viewer2d/QXRenderer2D.h"
-
 #include "kit/NotificationCenter.h"
+
+#include "RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +12,7 @@ namespace {
 
 using Kind = gpu::RecordedCommand::Kind;
 
-struct Fixture {
-    std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
-    QXMTKView2D view{nullptr, device};
-    QXRenderer2D renderer{view};
-
-    Fixture() {
-        view.setPaused(true);
-        view.resize(800, 600);
-        view.setDelegate(&renderer);
-    }
-    ~Fixture() { view.setDelegate(nullptr); }
-
-    void frame() {
-        gpu::RenderPassDescriptor pass;
-        pass.size = QSize(800, 600);
-        view.drawFrame(&pass);
-    }
+struct Fixture : RecordingRenderer {
     void setVolume(int w, int h, int d, QByteArray bytes, float sx = 1, float sy = 1, float sz = 1) {
         QXData v;
         v.setWidth(w);

@@ -3,16 +3,14 @@
 #include "kit/NotificationCenter.h"
 #include "kit/gpu/GLDevice.h"
 
-#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QWheelEvent>
 #include <QWindow>
 
 namespace kit {
 
 GPUView::GPUView(QWidget* parent, std::shared_ptr<gpu::Device> device)
-    : QOpenGLWidget(parent), device_(std::move(device)) {
+    : QOpenGLWidget(parent), EventHandling(static_cast<QWidget&>(*this)), device_(std::move(device)) {
     clock_.setInterval(16);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &GPUView::tick);
@@ -114,37 +112,9 @@ void GPUView::dispatch(const Event& event) {
         }
         scrollActive_ = true;
     }
-    deliver(event);
+    EventHandling::dispatch(event);
 }
 
-void GPUView::deliver(const Event& event) {
-    switch (event.type) {
-    case Event::Type::LeftMouseDown: mouseDown(event); break;
-    case Event::Type::LeftMouseDragged: mouseDragged(event); break;
-    case Event::Type::LeftMouseUp: mouseUp(event); break;
-    case Event::Type::RightMouseDown: rightMouseDown(event); break;
-    case Event::Type::RightMouseDragged: rightMouseDragged(event); break;
-    case Event::Type::RightMouseUp: rightMouseUp(event); break;
-    case Event::Type::MouseMoved: mouseMoved(event); break;
-    case Event::Type::ScrollWheel: scrollWheel(event); break;
-    }
-}
-
-void GPUView::mousePressEvent(QMouseEvent* event) {
-    if (const auto e = input_.press(*event, *this, [this](const Event& press) { return acceptsFirstMouse(press); }))
-        dispatch(*e);
-}
-
-void GPUView::mouseMoveEvent(QMouseEvent* event) {
-    if (const auto e = input_.move(*event, *this))
-        dispatch(*e);
-}
-
-void GPUView::mouseReleaseEvent(QMouseEvent* event) {
-    if (const auto e = input_.release(*event, *this))
-        dispatch(*e);
-}
-
-void GPUView::wheelEvent(QWheelEvent* event) { dispatch(input_.wheel(*event, *this)); }
+bool GPUView::event(QEvent* event) { return routeEvent(*event) || QOpenGLWidget::event(event); }
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "kit/Event.h"
-#include "kit/MouseInput.h"
+#include "kit/EventHandling.h"
 #include "kit/gpu/Device.h"
 
 #include <QOpenGLWidget>
@@ -25,7 +24,7 @@ public:
 
 // A view that a GPU delegate draws into, frame after frame, driven by its own frame clock.
 // It turns Qt's input into the platform's event handlers, which subclasses override.
-class GPUView : public QOpenGLWidget {
+class GPUView : public QOpenGLWidget, public EventHandling {
     Q_OBJECT
 
 public:
@@ -62,34 +61,18 @@ public:
     // pixels; a null image when the device is not OpenGL or has no context.
     QImage drawFrameOffscreen();
 
-    // The platform's event handlers; the defaults do nothing.
-    virtual void mouseDown(const Event&) {}
-    virtual void mouseDragged(const Event&) {}
-    virtual void mouseUp(const Event&) {}
-    virtual void mouseMoved(const Event&) {}
-    virtual void rightMouseDown(const Event&) {}
-    virtual void rightMouseDragged(const Event&) {}
-    virtual void rightMouseUp(const Event&) {}
-    virtual void scrollWheel(const Event&) {}
-    // Whether the click that activates an inactive window also acts in the view.
-    virtual bool acceptsFirstMouse(const Event&) const { return false; }
-
     // Hands an event to the matching handler, applying the scroll rule; overlays that lie
     // on top of the view pass their events on through this.
-    void dispatch(const Event& event);
+    void dispatch(const Event& event) override;
 
 protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void tick();
-    void deliver(const Event& event);
 
     std::shared_ptr<gpu::Device> device_;
     GPUViewDelegate* delegate_ = nullptr;
@@ -100,7 +83,6 @@ private:
     std::optional<gpu::Drawable> drawable_;
     unsigned vertexArray_ = 0;
     QSizeF lastDrawableSize_;
-    MouseInput input_;
     // Each scroll event acts for exactly one frame: a wheel sends no closing event of
     // amount 0, so one notch would otherwise page to the end of the volume.
     bool scrollActive_ = false;

@@ -71,8 +71,9 @@ public:
     const std::array<std::uint32_t, 2>& viewportSize() const { return _viewportSize; }
     // The scale of step 4: the longest physical side becomes 1.
     Float3 scale() const;
-    // The volume's physical extents in millimetres.
+    // The volume's physical extents and voxel spacing in millimetres.
     Float3 extents() const;
+    Float3 spacing() const { return {cellspaceX_, cellspaceY_, cellspaceZ_}; }
     VolumeTransferFunction transferFunction() const;
     // Counts changes of what turns values into colour and opacity (window, mode, slots).
     std::uint64_t transferFunctionGeneration() const { return transferGeneration_; }

@@ -108,14 +108,15 @@ VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QStr
     return std::make_shared<const QByteArray>(std::move(inflated.bytes));
 }
 
+QString nrrdDataPath(const NRRDHeader& header, const QString& headerPath) {
+    return header.attachedDataOffset ? headerPath : QFileInfo(headerPath).dir().filePath(header.fmt.dataFile);
+}
+
 std::optional<NRRDfmt> loadNRRDVolume(const QString& headerPath, QString* error) {
     std::optional<NRRDHeader> header = readNRRDHeader(headerPath, error);
     if (!header)
         return std::nullopt;
-    const QString dataPath = header->attachedDataOffset
-                                 ? headerPath
-                                 : QFileInfo(headerPath).dir().filePath(header->fmt.dataFile);
-    VoxelBuffer data = readNRRDData(*header, dataPath, error);
+    VoxelBuffer data = readNRRDData(*header, nrrdDataPath(*header, headerPath), error);
     if (!data)
         return std::nullopt;
     header->fmt.data = std::move(data);

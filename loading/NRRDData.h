@@ -13,6 +13,10 @@
 // *error naming the file and the reason.
 VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QString* error);
 
+// Where the header at headerPath finds its voxels: the data file it names (relative to the
+// header's folder), or the header's own file when the data follow it.
+QString nrrdDataPath(const NRRDHeader& header, const QString& headerPath);
+
 // The header at headerPath and the voxels of the data file that it names (relative to the
 // header's folder) or that follow it; the record's data are set. Empty with *error set when
 // either cannot be used.

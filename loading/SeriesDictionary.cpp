@@ -29,6 +29,17 @@ void SeriesDictionary::setSlices(const std::vector<Record>& slices, float cellSp
     for (std::size_t k = 0; k < slices.size(); ++k)
         slices_.insert(QString::number(k + 1), slices[k]);
     cellSpaceZ_ = cellSpaceZ;
+    stack_ = nullptr;
+}
+
+void SeriesDictionary::setStack(VoxelBuffer stack) {
+    const std::lock_guard lock(mutex_);
+    stack_ = std::move(stack);
+}
+
+VoxelBuffer SeriesDictionary::stack() const {
+    const std::lock_guard lock(mutex_);
+    return stack_;
 }
 
 SeriesDictionary::Record SeriesDictionary::value(const QString& key) const {

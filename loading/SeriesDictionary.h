@@ -39,6 +39,10 @@ public:
     // stacked volume.
     void setSlices(const std::vector<Record>& slices, float cellSpaceZ);
     Record value(const QString& key) const;
+    // The slices stacked into one buffer, kept once made so that the load's volume record and
+    // the slice renderer's take-over share it; setSlices forgets it.
+    void setStack(VoxelBuffer stack);
+    VoxelBuffer stack() const;
     // The slices filed so far; while reading, the files read so far.
     qsizetype count() const;
     float cellSpaceZ() const;
@@ -48,5 +52,6 @@ private:
     std::vector<FileRead> reads_;
     QHash<QString, Record> slices_;
     float cellSpaceZ_ = 1;
+    VoxelBuffer stack_;
     std::unique_ptr<SliceArena> arena_;
 };

@@ -13,6 +13,8 @@ int photometricCode(const QString& photinterpret) {
 std::uint64_t bytesPerVoxel(int photometricCode) { return photometricCode == 0 ? 4 : 2; }
 
 VoxelBuffer stackSeries(const SeriesDictionary& dictionary) {
+    if (VoxelBuffer kept = dictionary.stack())
+        return kept;
     const qsizetype n = dictionary.count();
     const SeriesDictionary::Record first = dictionary.value(QStringLiteral("1"));
     if (!first || n < 1)

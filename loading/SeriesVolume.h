@@ -14,7 +14,7 @@ std::uint64_t bytesPerVoxel(int photometricCode);
 
 // The slices "1" ... "N" of the dictionary copied one after another into one buffer, each
 // width x height voxels of the first slice. Null when a slice is missing or holds fewer
-// bytes than that.
+// bytes than that. The dictionary's stack, when it keeps one.
 VoxelBuffer stackSeries(const SeriesDictionary& dictionary);
 
 // The volume record of a stacked series: the first slice's size, spacing and window, the

@@ -5,6 +5,7 @@
 #include "loading/NRRDHeader.h"
 #include "loading/OpenRequest.h"
 #include "loading/SeriesDictionary.h"
+#include "loading/VolumeLoader.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
 
@@ -72,19 +73,12 @@ protected:
 
 private:
     void open(const OpenRequest& request);
-    void loadSeriesFiles(const QStringList& files);
-    void completeSeriesLoad(quint64 load, const QStringList& files, const std::shared_ptr<SeriesDictionary>& dictionary,
-                            const std::shared_ptr<SeriesDictionary>& previous);
-    void labelStep(const QXDicomFile& r);
-    // What the overlay and the labels show of a volume, whichever way it came.
-    struct VolumeLabels {
-        std::uint64_t width, height;
-        float cellspaceX, cellspaceY;
-        QString patientName, patientID, patientAge, patientSex, modality, xfer2;
-    };
-    void setVolumeLabels(const VolumeLabels& labels);
-    void importNRRD(const NRRDHeader& header, const QString& headerPath, const QString& dataPath);
-    void completeNRRDImport(quint64 load, NRRDfmt record, const QString& headerPath, const QString& error);
+    void load(const VolumeLoader& loader);
+    void completeLoad(quint64 load, const VolumeLoad& loaded, const std::shared_ptr<SeriesDictionary>& previous);
+    void showSeries(const SeriesDictionary& dictionary);
+    void showImport(const NRRDfmt& record);
+    // What the overlay and the labels show of the volume, whichever way it came.
+    void setVolumeLabels(const VolumeLoad& loaded);
     // Back to normal viewing and no measurement, for the volume that was just taken over.
     void announceNewVolume();
     quint64 beginLoad(const QString& what, int total, std::function<int()> progress);

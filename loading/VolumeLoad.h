@@ -1,0 +1,33 @@
+#pragma once
+
+#include "loading/NRRDfmt.h"
+#include "loading/QXData.h"
+#include "loading/SeriesDictionary.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// What one load of a path gave: the volume record and what is told about it, or the alert
+// that says why nothing was opened.
+struct VolumeLoad {
+    // Size, spacing, window and voxels; null when the load was refused.
+    std::shared_ptr<QXData> volume;
+    // A series: its stacked records under "1" ... "N", which the slice renderer takes over.
+    std::shared_ptr<SeriesDictionary> series;
+    // An NRRD import: the record as read, with its voxels.
+    std::optional<NRRDfmt> import;
+
+    // What the labels and `--info` show: a series' first slice's fields; for an import the
+    // header's file name, "OT" and "NRRD" with the encoding.
+    QString patientName, patientID, patientAge, patientSex, modality, transferSyntax;
+    int photometric = 2;  // as `photometricCode` gives it
+
+    // Files of the series left out, and why; told after the volume is shown.
+    QString notice;
+    // Why nothing was opened: the alert's headline and text.
+    QString messageText, informativeText;
+
+    bool refused() const { return !volume; }
+};

@@ -1,0 +1,138 @@
+#include "loading/VolumeLoader.h"
+
+#include "kit/Dispatch.h"
+#include "loading/NRRDData.h"
+#include "loading/SeriesArrangement.h"
+#include "loading/SeriesReader.h"
+#include "loading/SeriesVolume.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace {
+
+VolumeLoad refused(const QString& message, const QString& informative) {
+    VolumeLoad loaded;
+    loaded.messageText = message;
+    loaded.informativeText = informative;
+    return loaded;
+}
+
+// What the files read into the dictionary give, arranged and stacked.
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
+    const QString cannotOpen = QStringLiteral("The series could not be opened");
+    const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
+    if (arrangement.refused())
+        return refused(cannotOpen, arrangement.refusal);
+    dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
+    VolumeLoad loaded;
+    loaded.volume = seriesVolume(*dictionary);
+    if (!loaded.volume)
+        return refused(cannotOpen, QStringLiteral("its slices could not be stacked"));
+    dictionary->setStack(loaded.volume->data());
+    loaded.series = dictionary;
+    const SeriesDictionary::Record first = dictionary->value(QStringLiteral("1"));
+    loaded.patientName = first->patientName();
+    loaded.patientID = first->patientID();
+    loaded.patientAge = first->patientAge();
+    loaded.patientSex = first->patientSex();
+    loaded.modality = first->modality();
+    loaded.transferSyntax = first->xfer2();
+    loaded.photometric = photometricCode(first->photinterpret());
+    loaded.notice = arrangement.notice;
+    return loaded;
+}
+
+VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, const QString& dataPath) {
+    QString error;
+    NRRDfmt record = header.fmt;
+    record.data = readNRRDData(header, dataPath, &error);
+    if (!record.data)
+        return refused(QStringLiteral("The NRRD volume could not be imported"), error);
+    VolumeLoad loaded;
+    loaded.volume = std::make_shared<QXData>();
+    QXData& volume = *loaded.volume;
+    volume.setWidth(record.width);
+    volume.setHeight(record.height);
+    volume.setDepth(record.depth);
+    volume.setCellspaceX(record.cellspaceX);
+    volume.setCellspaceY(record.cellspaceY);
+    volume.setCellspaceZ(record.cellspaceZ);
+    volume.setWw(kNRRDWindowWidth);
+    volume.setWl(kNRRDWindowLevel);
+    volume.setData(record.data);
+    loaded.patientName = QFileInfo(headerPath).completeBaseName();
+    loaded.modality = QStringLiteral("OT");
+    loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
+    loaded.import = std::move(record);
+    return loaded;
+}
+
+}  // namespace
+
+VolumeLoader::VolumeLoader(const OpenRequest& request) {
+    switch (request.kind) {
+    case OpenRequest::Kind::Refused:
+        refusal_ = refused(request.messageText, request.informativeText);
+        return;
+    case OpenRequest::Kind::Series:
+        files_ = request.files;
+        series_ = std::make_shared<SeriesDictionary>(files_.size());
+        return;
+    case OpenRequest::Kind::NRRD:
+        break;
+    }
+    headerPath_ = request.files.first();
+    QString error;
+    header_ = readNRRDHeader(headerPath_, &error);
+    if (!header_) {
+        refusal_ = refused(QStringLiteral("The NRRD header could not be read"), error);
+        return;
+    }
+    dataPath_ = nrrdDataPath(*header_, headerPath_);
+}
+
+QString VolumeLoader::description() const {
+    return series_ ? QStringLiteral("Reading %1 files").arg(files_.size())
+                   : QStringLiteral("Reading %1").arg(QFileInfo(dataPath_).fileName());
+}
+
+int VolumeLoader::fileCount() const { return static_cast<int>(files_.size()); }
+
+std::function<int()> VolumeLoader::progress() const {
+    if (!series_)
+        return nullptr;
+    return [weak = std::weak_ptr(series_)] {
+        const auto d = weak.lock();
+        return d ? static_cast<int>(d->count()) : 0;
+    };
+}
+
+void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
+    if (refusal_) {
+        done(*refusal_);
+        return;
+    }
+    if (series_) {
+        readSeries(files_, series_, [dictionary = series_, done = std::move(done)] { done(seriesOutcome(dictionary)); });
+        return;
+    }
+    // Reading and inflating a large volume takes a while: off the main thread, so that the
+    // window stays usable.
+    dispatch::globalQueue().async(
+        [header = *header_, headerPath = headerPath_, dataPath = dataPath_, done = std::move(done)] {
+            dispatch::mainQueue().async([loaded = importOutcome(header, headerPath, dataPath), done] { done(loaded); });
+        });
+}
+
+VolumeLoad loadVolume(const QString& path) {
+    std::optional<VolumeLoad> outcome;
+    QEventLoop loop;
+    VolumeLoader(OpenRequest::forPath(path, true)).start([&](VolumeLoad loaded) {
+        outcome = std::move(loaded);
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    return std::move(*outcome);
+}

@@ -1,0 +1,166 @@
+// The load that the command line and the 2D window share: a path to the volume record and
+// what is told about it, or the refusal with the alert's texts.
+#include "loading/SeriesVolume.h"
+#include "loading/VolumeLoader.h"
+
+#include "SeriesFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray samples(int count) {
+    QByteArray bytes;
+    for (std::int16_t v = 0; v < count; ++v)
+        bytes.append(reinterpret_cast<const char*>(&v), 2);
+    return bytes;
+}
+
+const QByteArray kNRRDFields = "NRRD0004\ntype: short\nsizes: 3 2 2\nspacings: 0.5 0.75 2\nencoding: raw\n";
+
+}  // namespace
+
+TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(series::writeSeries(dir.filePath("series"), 3));
+    ASSERT_TRUE(series::writeSeries(dir.filePath("junk"), 2));
+    ASSERT_TRUE(writeFile(dir.filePath("junk/junk.dcm"), "not DICOM"));
+    QDir().mkpath(dir.filePath("empty"));
+    ASSERT_TRUE(writeFile(dir.filePath("attached.nrrd"), kNRRDFields + "\n" + samples(12)));
+    ASSERT_TRUE(writeFile(dir.filePath("short.nhdr"), kNRRDFields + "data file: short.raw\n"));
+    ASSERT_TRUE(writeFile(dir.filePath("short.raw"), samples(11)));
+    ASSERT_TRUE(writeFile(dir.filePath("float.nrrd"), "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\n\n"));
+
+    const struct Case {
+        const char* path;
+        const char* message;  // null: opened
+        const char* told;     // in the informative text when refused, in the notice otherwise
+        std::uint64_t width, depth;
+        float spacingZ, ww;
+        const char* patientName;
+        const char* modality;
+    } cases[] = {
+        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT"},
+        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
+        {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT"},
+        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", ""},
+        {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", ""},
+        {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", ""},
+        {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const VolumeLoad loaded = loadVolume(dir.filePath(QString::fromLatin1(c.path)));
+        if (c.message) {
+            EXPECT_TRUE(loaded.refused());
+            EXPECT_EQ(loaded.messageText, QString::fromLatin1(c.message));
+            EXPECT_TRUE(loaded.informativeText.contains(QString::fromLatin1(c.told))) << loaded.informativeText.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(loaded.refused()) << loaded.informativeText.toStdString();
+        const QXData& volume = *loaded.volume;
+        EXPECT_TRUE(volume.hasVolume());
+        EXPECT_EQ(volume.width(), c.width);
+        EXPECT_EQ(volume.depth(), c.depth);
+        EXPECT_FLOAT_EQ(volume.cellspaceZ(), c.spacingZ);
+        EXPECT_EQ(loaded.patientName, QString::fromLatin1(c.patientName));
+        EXPECT_EQ(loaded.modality, QString::fromLatin1(c.modality));
+        EXPECT_EQ(loaded.photometric, 2);
+        EXPECT_TRUE(loaded.notice.contains(QString::fromLatin1(c.told))) << loaded.notice.toStdString();
+        EXPECT_EQ(loaded.notice.isEmpty(), *c.told == '\0');
+        if (loaded.series) {
+            EXPECT_EQ(loaded.series->count(), static_cast<qsizetype>(c.depth));
+            EXPECT_EQ(loaded.transferSyntax, loaded.series->value("1")->xfer2());
+        } else {
+            ASSERT_TRUE(loaded.import);
+            EXPECT_EQ(loaded.import->data, volume.data());
+            EXPECT_EQ(loaded.transferSyntax, QStringLiteral("NRRD raw"));
+            EXPECT_FLOAT_EQ(volume.ww(), c.ww);
+            EXPECT_FLOAT_EQ(volume.wl(), 738);
+        }
+    }
+}
+
+// The slice renderer stacks the series again at its take-over: it must get the very buffer
+// of the volume record, also when the slices had to be copied out of the reading order.
+TEST(VolumeLoaderTest, TheVolumeAndTheSeriesShareOneStack) {
+    QTemporaryDir dir;
+    for (const int instance : {3, 1, 2}) {
+        series::Slice slice;
+        slice.instance = instance + 10;
+        ASSERT_TRUE(series::write(dir.filePath(QStringLiteral("f%1.dcm").arg(instance)), slice));
+    }
+    const VolumeLoad loaded = loadVolume(dir.path());
+    ASSERT_FALSE(loaded.refused()) << loaded.informativeText.toStdString();
+    EXPECT_EQ(stackSeries(*loaded.series), loaded.volume->data());
+    const auto* voxels = reinterpret_cast<const std::int16_t*>(loaded.volume->data()->constData());
+    EXPECT_EQ(voxels[0], 1100);
+    EXPECT_EQ(voxels[24], 1300);
+}
+
+TEST(VolumeLoaderTest, WhatIsReadAndWhenTheOutcomeArrives) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(series::writeSeries(dir.filePath("small"), 15));
+    ASSERT_TRUE(series::writeSeries(dir.filePath("large"), 16));
+    ASSERT_TRUE(writeFile(dir.filePath("vol.nhdr"), kNRRDFields + "data file: named.raw\n"));
+    ASSERT_TRUE(writeFile(dir.filePath("picked.raw"), samples(12)));
+
+    const VolumeLoader small(OpenRequest::forPath(dir.filePath("small"), false));
+    EXPECT_EQ(small.description(), QStringLiteral("Reading 15 files"));
+    EXPECT_EQ(small.fileCount(), 15);
+    bool done = false;
+    small.start([&](const VolumeLoad& loaded) { done = !loaded.refused(); });
+    EXPECT_TRUE(done) << "fewer than 16 files are read before start returns";
+    EXPECT_EQ(small.progress()(), 15);
+
+    const VolumeLoader large(OpenRequest::forPath(dir.filePath("large"), false));
+    QThread* completedOn = nullptr;
+    std::optional<VolumeLoad> outcome;
+    large.start([&](VolumeLoad loaded) {
+        completedOn = QThread::currentThread();
+        outcome = std::move(loaded);
+    });
+    EXPECT_FALSE(outcome) << "16 files are read by tasks";
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(completedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(outcome->volume->depth(), 16u);
+
+    // The window's import reads the data file the user picked, not the one the header names.
+    VolumeLoader import(OpenRequest::forPath(dir.filePath("vol.nhdr"), true));
+    ASSERT_FALSE(import.refusal());
+    EXPECT_EQ(import.description(), QStringLiteral("Reading named.raw"));
+    EXPECT_EQ(import.fileCount(), 0);
+    EXPECT_FALSE(import.series());
+    import.setDataPath(dir.filePath("picked.raw"));
+    EXPECT_EQ(import.description(), QStringLiteral("Reading picked.raw"));
+    outcome.reset();
+    import.start([&](VolumeLoad loaded) { outcome = std::move(loaded); });
+    EXPECT_FALSE(outcome) << "an import's data are read on the global queue";
+    while (!outcome && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->refused()) << outcome->informativeText.toStdString();
+    EXPECT_EQ(*outcome->volume->data(), samples(12));
+    EXPECT_FLOAT_EQ(outcome->volume->cellspaceY(), 0.75f);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "viewer3d/VolumeTransferFunction.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The smallest and largest stored value of each block of 16 x 16 x 16 voxels, taken over
+// the block and the one voxel around it that trilinear sampling inside the block also
+// reads. A block whose whole range gets no opacity is empty: rays leap over it.
+class VolumeBlockGrid {
+public:
+    static constexpr std::uint32_t kBlockSize = 16;
+
+    VolumeBlockGrid() = default;
+    // Reads width x height x depth voxels (x fastest), one slab of blocks per task on the
+    // global queue; returns once all are done. The caller has checked the buffer's size.
+    static VolumeBlockGrid build(const std::int16_t* voxels, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t depth);
+
+    // Blocks along x, y and z.
+    const std::array<std::uint32_t, 3>& blockCounts() const { return counts_; }
+    bool isEmpty() const { return minimum_.empty(); }
+    // Block (x, y, z) is at index x + nx * (y + ny * z).
+    std::int16_t minimum(std::size_t block) const { return minimum_[block]; }
+    std::int16_t maximum(std::size_t block) const { return maximum_[block]; }
+
+    // 1 for a block that some of its values make visible, 0 for an empty one; x fastest.
+    std::vector<std::int16_t> visibilityMap(const VolumeTransferFunction& transfer) const;
+
+private:
+    std::array<std::uint32_t, 3> counts_{0, 0, 0};
+    std::vector<std::int16_t> minimum_, maximum_;
+};

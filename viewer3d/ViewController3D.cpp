@@ -42,6 +42,10 @@ ViewController3D::~ViewController3D() {
         clutopacityview_->setDelegate(nullptr);
 }
 
+QXSplitView* ViewController3D::splitview() const { return _splitview; }
+QXMTKView3D* ViewController3D::qxmtkview() const { return _qxmtkview; }
+EditorPanePlaceholder* ViewController3D::clutopacityview() const { return clutopacityview_; }
+
 QWidget* ViewController3D::loadView() {
     auto* splitview = new QXSplitView;
     auto* volumeView = new QXMTKView3D(nullptr, nullptr);

@@ -24,10 +24,10 @@ public:
     explicit ViewController3D(std::shared_ptr<gpu::Device> device = gpu::Device::systemDefault());
     ~ViewController3D() override;
 
-    QXSplitView* splitview() const { return _splitview; }
-    QXMTKView3D* qxmtkview() const { return _qxmtkview; }
+    QXSplitView* splitview() const;
+    QXMTKView3D* qxmtkview() const;
     QXRenderer3D* renderer() const { return renderer_.get(); }
-    EditorPanePlaceholder* clutopacityview() const { return clutopacityview_; }
+    EditorPanePlaceholder* clutopacityview() const;
 
     bool isCLUTViewHidden() const { return isCLUTViewHidden_; }
     bool showIntercept() const { return showIntercept_; }

@@ -39,6 +39,11 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
     loaded.modality = first->modality();
     loaded.transferSyntax = first->xfer2();
     loaded.photometric = photometricCode(first->photinterpret());
+    QStringList name;
+    for (const QString& part : {first->patientName(), first->seriesDescription()})
+        if (!part.trimmed().isEmpty())
+            name << part.trimmed();
+    loaded.volumeName = name.join(QStringLiteral(", "));
     loaded.notice = arrangement.notice;
     return loaded;
 }
@@ -62,6 +67,7 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     volume.setWl(kNRRDWindowLevel);
     volume.setData(record.data);
     loaded.patientName = QFileInfo(headerPath).completeBaseName();
+    loaded.volumeName = QFileInfo(headerPath).fileName();
     loaded.modality = QStringLiteral("OT");
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
     loaded.import = std::move(record);

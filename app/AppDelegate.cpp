@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/WindowController2D.h"
+#include "kit/Responder.h"
 #include "kit/Storyboard.h"
 #include "kit/Window.h"
 
@@ -29,8 +30,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     _wc2D = controller ? std::dynamic_pointer_cast<WindowController2D>(controller->shared_from_this()) : nullptr;
 }
 
+kit::Window* AppDelegate::viewer2D() const { return _wc2D ? _wc2D->window() : nullptr; }
+
+// The 2D viewer's commands reach it from whichever window's menu sent them (a 3D viewer's,
+// an About window's): the chain of that window ends here without passing the 2D window.
 bool AppDelegate::tryToPerform(std::string_view selector, QObject* sender) {
+    if (kit::Window* viewer = viewer2D(); viewer && kit::sendActionInWindow(selector, sender, *viewer))
+        return true;
     return kit::performAction<AppDelegate>(*this, kActions, selector, sender);
+}
+
+std::optional<bool> AppDelegate::canPerform(std::string_view selector) const {
+    kit::Window* viewer = viewer2D();
+    return viewer ? kit::canPerformInWindow(selector, *viewer) : std::nullopt;
 }
 
 void AppDelegate::menShow2DViewerAction(QObject*) {

@@ -13,13 +13,17 @@ struct Command {
     const char* title;  // null: a separator
     const char* selector;
     const char* shortcut;
+    // Enabled only while a link of the chain can perform it now.
+    bool validated = false;
 };
 
-const std::array<Command, 7> kCommands{{
+const std::array<Command, 9> kCommands{{
     {"&File", "&Open DICOM...", "menuOpenDicomAction", "Ctrl+O"},
     {"&File", "&Import NRRD...", "menuImportAction", "Ctrl+I"},
     {"&File", nullptr, nullptr, nullptr},
     {"&File", "&Quit", "terminate", "Ctrl+Q"},
+    {"&Edit", "&Undo", "undo:", "Ctrl+Z", true},
+    {"&Edit", "&Redo", "redo:", "Ctrl+Shift+Z", true},
     {"&Window", "Show &2D Viewer", "menShow2DViewerAction", "Ctrl+2"},
     {"&Window", "Show &3D Viewer", "menuShow3DViewerAction", "Ctrl+3"},
     {"&Help", "&About QX viewer", "menuAboutAction", ""},
@@ -30,6 +34,16 @@ QMenu* menuTitled(QMenuBar& bar, const QString& title) {
         if (a->menu() && a->text() == title)
             return a->menu();
     return bar.addMenu(title);
+}
+
+// A validated command shows whether it can be performed each time its menu opens. Its shortcut
+// works while the menu is closed, so the action is enabled again then and asks the chain when
+// triggered.
+void validateWhenShown(QMenuBar& menuBar, QMenu& menu, QAction& action, const char* selector) {
+    QObject::connect(&menu, &QMenu::aboutToShow, &action, [&menuBar, &action, selector] {
+        action.setEnabled(kit::canSendAction(selector, menuBar.window()));
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &action, [&action] { action.setEnabled(true); });
 }
 
 }  // namespace
@@ -44,8 +58,13 @@ void buildMainMenu(QMenuBar& menuBar) {
         QAction* action = menu->addAction(QString::fromLatin1(c.title));
         action->setObjectName(QString::fromLatin1(c.selector));
         action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
-        QObject::connect(action, &QAction::triggered, &menuBar, [&menuBar, action, selector = c.selector] {
-            kit::sendAction(selector, action, menuBar.window());
-        });
+        if (c.validated)
+            validateWhenShown(menuBar, *menu, *action, c.selector);
+        QObject::connect(action, &QAction::triggered, &menuBar,
+                         [&menuBar, action, selector = c.selector, validated = c.validated] {
+                             QWidget* window = menuBar.window();
+                             if (!validated || kit::canSendAction(selector, window))
+                                 kit::sendAction(selector, action, window);
+                         });
     }
 }

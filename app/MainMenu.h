@@ -3,5 +3,6 @@
 class QMenuBar;
 
 // Fills a window's menu bar with the application's commands. Each command sends its action
-// up the responder chain from the window whose menu was used.
+// up the responder chain from the window whose menu was used; Undo and Redo act, and show
+// as enabled, only while a link of that chain can perform them.
 void buildMainMenu(QMenuBar& menuBar);

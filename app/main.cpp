@@ -7,6 +7,7 @@
 #include "app/WindowController2D.h"
 #include "kit/Window.h"
 #include "kit/gpu/GLDevice.h"
+#include "kit/gpu/OpaqueImage.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ void snapshotWindowLater(const QString& path, QSize size, int* status) {
     QPointer<kit::Window> window = windows.first();
     window->resize(size);
     QTimer::singleShot(800, qApp, [window, path, status] {
-        if (!window || !window->grab().save(path, "PNG")) {
+        if (!window || !gpu::opaqueImage(window->grab().toImage()).save(path, "PNG")) {
             fail(QStringLiteral("cannot write %1").arg(path));
             *status = 1;
         }

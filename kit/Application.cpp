@@ -40,12 +40,11 @@ QList<Window*> Application::windows() const {
     return open;
 }
 
-bool Application::tryToPerform(std::string_view selector, QObject* sender) {
-    if (selector == "terminate") {
-        QCoreApplication::quit();
-        return true;
-    }
-    return delegate_ && delegate_->tryToPerform(selector, sender);
+bool Application::tryToPerform(std::string_view selector, QObject*) {
+    if (selector != "terminate")
+        return false;
+    QCoreApplication::quit();
+    return true;
 }
 
 void Application::windowDidOpen(Window& window) {

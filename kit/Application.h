@@ -40,7 +40,7 @@ public:
 
     QList<Window*> windows() const;
 
-    // Answers "terminate" (the Quit command), else asks the delegate.
+    // Answers "terminate" (the Quit command); the delegate is the next link.
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
 private:

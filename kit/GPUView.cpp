@@ -3,16 +3,18 @@
 #include "kit/NotificationCenter.h"
 #include "kit/gpu/GLDevice.h"
 
-#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QWheelEvent>
 #include <QWindow>
 
 namespace kit {
 
 GPUView::GPUView(QWidget* parent, std::shared_ptr<gpu::Device> device)
-    : QOpenGLWidget(parent), device_(std::move(device)) {
+    : QOpenGLWidget(parent), EventHandling(static_cast<QWidget&>(*this)), device_(std::move(device)) {
+    // The framebuffer keeps the last picture between paints, so a view at rest is not redrawn.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // A new framebuffer (new size or screen) holds no picture yet.
+    connect(this, &QOpenGLWidget::resized, this, [this] { needsDisplay_ = true; });
     clock_.setInterval(16);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &GPUView::tick);
@@ -40,20 +42,45 @@ void GPUView::setPaused(bool paused) {
         clock_.start();
 }
 
-void GPUView::tick() {
-    // A hidden view draws nothing, but its delegate still runs so that state goes on.
-    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed())
+void GPUView::setNeedsDisplay() {
+    needsDisplay_ = true;
+    if (isExposed())
         update();
-    else
-        drawFrame(nullptr);
 }
 
-void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
+bool GPUView::isExposed() const {
+    return isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed();
+}
+
+void GPUView::reportDrawableSize() {
     const QSizeF size = drawableSize();
     if (delegate_ && size != lastDrawableSize_) {
         lastDrawableSize_ = size;
         delegate_->mtkViewDrawableSizeWillChange(*this, size);
     }
+}
+
+void GPUView::updateDelegate() {
+    reportDrawableSize();
+    if (delegate_ && delegate_->updateInMTKView(*this))
+        needsDisplay_ = true;
+}
+
+// State goes on whether or not the view is exposed; a hidden view draws when it is exposed
+// again.
+void GPUView::tick() {
+    updateDelegate();
+    if (needsDisplay_ && isExposed())
+        update();
+}
+
+void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
+    updateDelegate();
+    draw(pass);
+}
+
+void GPUView::draw(const gpu::RenderPassDescriptor* pass) {
+    reportDrawableSize();
     if (pass) {
         pass_ = *pass;
         drawable_ = gpu::Drawable{pass->size};
@@ -62,19 +89,6 @@ void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
         delegate_->drawInMTKView(*this);
     pass_.reset();
     drawable_.reset();
-
-    if (scrollActive_) {
-        if (pendingScrolls_.empty()) {
-            scrollActive_ = false;
-            Event end;
-            end.type = Event::Type::ScrollWheel;
-            scrollWheel(end);
-        } else {
-            const Event next = pendingScrolls_.front();
-            pendingScrolls_.pop_front();
-            scrollWheel(next);
-        }
-    }
 }
 
 QImage GPUView::drawFrameOffscreen() {
@@ -84,21 +98,27 @@ QImage GPUView::drawFrameOffscreen() {
     gpu::RenderPassDescriptor pass;
     pass.size = drawableSize().toSize();
     pass.clearColor = clearColor_;
-    return gl->renderToImage(pass, [this](const gpu::RenderPassDescriptor& p) { drawFrame(&p); });
+    return gl->renderToImage(pass, [this](const gpu::RenderPassDescriptor& p) { draw(&p); });
 }
 
 void GPUView::initializeGL() {
     context()->extraFunctions()->glGenVertexArrays(1, &vertexArray_);
+    needsDisplay_ = true;
 }
 
+// Qt also paints for reasons of its own (a label over the view changed its text); the
+// framebuffer then still holds the current picture.
 void GPUView::paintGL() {
+    if (!needsDisplay_)
+        return;
+    needsDisplay_ = false;
     gpu::RenderPassDescriptor pass;
     pass.framebuffer = defaultFramebufferObject();
     pass.vertexArray = vertexArray_;
     pass.size = drawableSize().toSize();
     pass.clearColor = clearColor_;
     pass.hasDepth = format().depthBufferSize() > 0;
-    drawFrame(&pass);
+    draw(&pass);
 }
 
 void GPUView::resizeEvent(QResizeEvent* event) {
@@ -106,45 +126,6 @@ void GPUView::resizeEvent(QResizeEvent* event) {
     NotificationCenter::defaultCenter().post(frameDidChangeNotification, this);
 }
 
-void GPUView::dispatch(const Event& event) {
-    if (event.type == Event::Type::ScrollWheel) {
-        if (scrollActive_) {
-            pendingScrolls_.push_back(event);
-            return;
-        }
-        scrollActive_ = true;
-    }
-    deliver(event);
-}
-
-void GPUView::deliver(const Event& event) {
-    switch (event.type) {
-    case Event::Type::LeftMouseDown: mouseDown(event); break;
-    case Event::Type::LeftMouseDragged: mouseDragged(event); break;
-    case Event::Type::LeftMouseUp: mouseUp(event); break;
-    case Event::Type::RightMouseDown: rightMouseDown(event); break;
-    case Event::Type::RightMouseDragged: rightMouseDragged(event); break;
-    case Event::Type::RightMouseUp: rightMouseUp(event); break;
-    case Event::Type::MouseMoved: mouseMoved(event); break;
-    case Event::Type::ScrollWheel: scrollWheel(event); break;
-    }
-}
-
-void GPUView::mousePressEvent(QMouseEvent* event) {
-    if (const auto e = input_.press(*event, *this, [this](const Event& press) { return acceptsFirstMouse(press); }))
-        dispatch(*e);
-}
-
-void GPUView::mouseMoveEvent(QMouseEvent* event) {
-    if (const auto e = input_.move(*event, *this))
-        dispatch(*e);
-}
-
-void GPUView::mouseReleaseEvent(QMouseEvent* event) {
-    if (const auto e = input_.release(*event, *this))
-        dispatch(*e);
-}
-
-void GPUView::wheelEvent(QWheelEvent* event) { dispatch(input_.wheel(*event, *this)); }
+bool GPUView::event(QEvent* event) { return routeEvent(*event) || QOpenGLWidget::event(event); }
 
 }  // namespace kit

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kit/Event.h"
-#include "kit/MouseInput.h"
+#include "kit/EventHandling.h"
 #include "kit/gpu/Device.h"
 
 #include <QOpenGLWidget>
 #include <QTimer>
 
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -15,17 +13,26 @@ namespace kit {
 
 class GPUView;
 
-// Called by a GPU view on every frame and when its drawable changes size.
+// Called by a GPU view on every tick of its frame clock, to draw when the picture changed,
+// and when its drawable changes size.
 class GPUViewDelegate {
 public:
     virtual ~GPUViewDelegate() = default;
+    // On every tick, whether the view is exposed or not: takes the view's input and folds it
+    // into the state. True when the next picture differs from the last one presented.
+    virtual bool updateInMTKView(GPUView& view) = 0;
+    // Encodes the current state into the view's current render pass; with none (the view is
+    // not exposed), encodes nothing and commits the empty command buffer. Changes no viewing
+    // state.
     virtual void drawInMTKView(GPUView& view) = 0;
     virtual void mtkViewDrawableSizeWillChange(GPUView& view, QSizeF size) = 0;
 };
 
-// A view that a GPU delegate draws into, frame after frame, driven by its own frame clock.
+// A view that a GPU delegate draws into, driven by its own frame clock. The clock ticks at
+// 60 Hz, but the view draws only when its delegate reports a change or the view needs
+// display (new drawable, shown, setNeedsDisplay); otherwise it keeps its last picture.
 // It turns Qt's input into the platform's event handlers, which subclasses override.
-class GPUView : public QOpenGLWidget {
+class GPUView : public QOpenGLWidget, public EventHandling {
     Q_OBJECT
 
 public:
@@ -39,13 +46,19 @@ public:
     const std::shared_ptr<gpu::Device>& device() const { return device_; }
     void setDevice(std::shared_ptr<gpu::Device> device) { device_ = std::move(device); }
     GPUViewDelegate* delegate() const { return delegate_; }
-    void setDelegate(GPUViewDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(GPUViewDelegate* delegate) {
+        delegate_ = delegate;
+        needsDisplay_ = true;
+    }
 
     gpu::PixelFormat colorPixelFormat() const { return gpu::PixelFormat::BGRA8Unorm; }
     gpu::PixelFormat depthStencilPixelFormat() const { return depthFormat_; }
     void setDepthStencilPixelFormat(gpu::PixelFormat format) { depthFormat_ = format; }
     QColor clearColor() const { return clearColor_; }
-    void setClearColor(QColor color) { clearColor_ = color; }
+    void setClearColor(QColor color) {
+        clearColor_ = color;
+        needsDisplay_ = true;
+    }
 
     // The drawable's size in pixels (points times the device pixel ratio).
     QSizeF drawableSize() const;
@@ -53,43 +66,34 @@ public:
     const gpu::RenderPassDescriptor* currentRenderPassDescriptor() const;
     const gpu::Drawable* currentDrawable() const;
 
-    // The frame clock: 60 frames a second while not paused. Tests pause it and step frames.
+    // The frame clock: 60 ticks a second while not paused. Tests pause it and step frames.
     void setPaused(bool paused);
     bool isPaused() const { return !clock_.isActive(); }
-    // Runs one frame: the delegate draws into `pass`, or only updates its state when null.
+    // Draws the current state at the next chance, whether or not the delegate reports a change.
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    // Steps one frame whatever changed: the delegate updates, then draws into `pass`, or
+    // encodes nothing when null.
     void drawFrame(const gpu::RenderPassDescriptor* pass);
-    // Runs one frame into an offscreen framebuffer of the drawable's size and returns its
-    // pixels; a null image when the device is not OpenGL or has no context.
+    // Draws the current state, without an update, into an offscreen framebuffer of the
+    // drawable's size and returns its pixels; a null image when the device is not OpenGL or
+    // has no context.
     QImage drawFrameOffscreen();
-
-    // The platform's event handlers; the defaults do nothing.
-    virtual void mouseDown(const Event&) {}
-    virtual void mouseDragged(const Event&) {}
-    virtual void mouseUp(const Event&) {}
-    virtual void mouseMoved(const Event&) {}
-    virtual void rightMouseDown(const Event&) {}
-    virtual void rightMouseDragged(const Event&) {}
-    virtual void rightMouseUp(const Event&) {}
-    virtual void scrollWheel(const Event&) {}
-    // Whether the click that activates an inactive window also acts in the view.
-    virtual bool acceptsFirstMouse(const Event&) const { return false; }
-
-    // Hands an event to the matching handler, applying the scroll rule; overlays that lie
-    // on top of the view pass their events on through this.
-    void dispatch(const Event& event);
 
 protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void tick();
-    void deliver(const Event& event);
+    bool isExposed() const;
+    // Tells the delegate of a new drawable size, once per change.
+    void reportDrawableSize();
+    // The delegate's update step; marks the view for display when the picture changed.
+    void updateDelegate();
+    void draw(const gpu::RenderPassDescriptor* pass);
 
     std::shared_ptr<gpu::Device> device_;
     GPUViewDelegate* delegate_ = nullptr;
@@ -100,11 +104,8 @@ private:
     std::optional<gpu::Drawable> drawable_;
     unsigned vertexArray_ = 0;
     QSizeF lastDrawableSize_;
-    MouseInput input_;
-    // Each scroll event acts for exactly one frame: a wheel sends no closing event of
-    // amount 0, so one notch would otherwise page to the end of the volume.
-    bool scrollActive_ = false;
-    std::deque<Event> pendingScrolls_;
+    // The picture on screen is not the current state's (or there is none yet).
+    bool needsDisplay_ = true;
 };
 
 }  // namespace kit

@@ -13,7 +13,12 @@ Window::Window(std::shared_ptr<WindowController> controller) : controller_(std::
     Application::shared().windowDidOpen(*this);
 }
 
-Window::~Window() { Application::shared().windowDidClose(*this); }
+Window::~Window() {
+    // A window deleted while on screen (at termination) still lets its content know it goes.
+    if (isVisible())
+        hide();
+    Application::shared().windowDidClose(*this);
+}
 
 void Window::setContentViewController(std::unique_ptr<ViewController> content) {
     content_ = std::move(content);
@@ -26,6 +31,21 @@ void Window::setBackgroundColor(const QColor& color) {
     p.setColor(QPalette::Window, color);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+void Window::setVisible(bool visible) {
+    if (visible == isVisible() || !content_) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    if (visible) {
+        content_->viewWillAppear();
+        QMainWindow::setVisible(true);
+    } else {
+        content_->viewWillDisappear();
+        QMainWindow::setVisible(false);
+        content_->viewDidDisappear();
+    }
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -11,7 +11,8 @@ class WindowController;
 
 // A top-level window of the application: it carries the menu bar, keeps its controller and
 // its content controller alive while it is open, and is deleted when it closes (which
-// stops the frame clocks of its views and drops their observers).
+// stops the frame clocks of its views and drops their observers). Each show and each hide
+// (closing hides) is told to the content controller before and, for hiding, after.
 class Window : public QMainWindow {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     // The controller's view becomes the window's content.
     void setContentViewController(std::unique_ptr<ViewController> content);
     void setBackgroundColor(const QColor& color);
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,8 +5,6 @@
 #include "kit/GPUView.h"
 #include "kit/Log.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +16,7 @@ constexpr qreal kStoredLineWidth = 1.5;
 constexpr qreal kDraggedLineWidth = 1.8;
 }  // namespace
 
-AnnotationView::AnnotationView(const QRect& frame, QWidget* parent) : QWidget(parent) {
+AnnotationView::AnnotationView(const QRect& frame, QWidget* parent) : kit::View(parent) {
     qCDebug(qxUi) << "initWithFrame@AnnotationView";
     setGeometry(frame);
     setFocusPolicy(Qt::ClickFocus);
@@ -98,39 +96,6 @@ QPointF AnnotationView::location(const kit::Event& event) const {
     return kit::convertPointFromWindow(this, event.locationInWindow);
 }
 
-void AnnotationView::mousePressEvent(QMouseEvent* event) {
-    if (const auto e = input_.press(*event, *this, [](const kit::Event&) { return false; }))
-        handle(*e);
-}
-
-void AnnotationView::mouseMoveEvent(QMouseEvent* event) {
-    if (const auto e = input_.move(*event, *this))
-        handle(*e);
-}
-
-void AnnotationView::mouseReleaseEvent(QMouseEvent* event) {
-    if (const auto e = input_.release(*event, *this))
-        handle(*e);
-}
-
-void AnnotationView::wheelEvent(QWheelEvent* event) { handle(input_.wheel(*event, *this)); }
-
-void AnnotationView::handle(const kit::Event& event) {
-    using Type = kit::Event::Type;
-    switch (event.type) {
-    case Type::LeftMouseDown: mouseDown(event); break;
-    case Type::LeftMouseUp: mouseUp(event); break;
-    case Type::LeftMouseDragged: mouseDragged(event); break;
-    case Type::RightMouseDragged: rightMouseDragged(event); break;
-    case Type::RightMouseDown:
-    case Type::RightMouseUp:
-    case Type::MouseMoved:
-    case Type::ScrollWheel: break;
-    }
-    if (nextResponder_)
-        nextResponder_->dispatch(event);
-}
-
 void AnnotationView::mouseDown(const kit::Event& event) {
     if (_mode2dviewer == 1) {
         _curROI.reset();
@@ -140,12 +105,17 @@ void AnnotationView::mouseDown(const kit::Event& event) {
     mousedownpoint_ = location(event);
     qCDebug(qxUi, "down.x: %f, down.y: %f", mousedownpoint_.x(), mousedownpoint_.y());
     qCDebug(qxUi, "self.width: %f, self.height: %f", double(width()), double(height()));
+    kit::View::mouseDown(event);
 }
 
 void AnnotationView::mouseUp(const kit::Event& event) {
     mouseuppoint_ = location(event);
-    if (_mode2dviewer != 1)
-        return;
+    if (_mode2dviewer == 1)
+        completeMeasurement();
+    kit::View::mouseUp(event);
+}
+
+void AnnotationView::completeMeasurement() {
     const auto start = convertPointFrameToReal(mousedownpoint_);
     const auto end = convertPointFrameToReal(mouseuppoint_);
     if (!start || !end)
@@ -153,25 +123,27 @@ void AnnotationView::mouseUp(const kit::Event& event) {
     _curROI = ROI{*start, *end};
     const float d = distanceFrom(_curROI->start, _curROI->end);
     distanceStr_ = QString::asprintf("distance: %5.2f %s", double(d), "mm");
-    update();
+    setNeedsDisplay();
 }
 
 void AnnotationView::mouseDragged(const kit::Event& event) {
     mousepoint_ = location(event);
-    update();
+    setNeedsDisplay();
+    kit::View::mouseDragged(event);
 }
 
-void AnnotationView::rightMouseDragged(const kit::Event& event) { mousepoint_ = location(event); }
+void AnnotationView::rightMouseDragged(const kit::Event& event) {
+    mousepoint_ = location(event);
+    kit::View::rightMouseDragged(event);
+}
 
 void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer == 1 ? Qt::CrossCursor : Qt::ArrowCursor); }
 
 void AnnotationView::leaveEvent(QEvent*) { setCursor(Qt::ArrowCursor); }
 
-void AnnotationView::paintEvent(QPaintEvent*) {
+void AnnotationView::drawRect(kit::Canvas& canvas) {
     if (_mode2dviewer == 0 || !conversionsUsable())
         return;
-    QPainter painter(this);
-    kit::Canvas canvas(painter, height());
     QPainterPath line;
     if (_curROI) {
         const QPointF start = *convertPointRealToFrame(_curROI->start);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "kit/MouseInput.h"
 #include "kit/NotificationCenter.h"
+#include "kit/View.h"
 #include "viewer2d/ROI.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -16,8 +15,8 @@ class GPUView;
 // The transparent overlay of the 2D view. In the measure mode the user drags a line; on
 // release both ends are converted to millimetres in the slice plane and the line is shown
 // with its length until the next measurement, mode change or load. Every mouse event is
-// passed on to the GPU view underneath, in both modes.
-class AnnotationView : public QWidget {
+// passed on to its next responder, the GPU view underneath, in both modes.
+class AnnotationView : public kit::View {
     Q_OBJECT
 
 public:
@@ -25,8 +24,6 @@ public:
 
     // Follows the frame of `view` (and of no other view) from its next change on.
     void observeFrameOfView(kit::GPUView& view);
-    // The view that every mouse event is passed on to.
-    void setNextResponder(kit::GPUView* view) { nextResponder_ = view; }
 
     // View points (y up) to millimetres and back, with the slice placed as the slice
     // renderer shows it. Empty while the view size or the slice size is still unknown.
@@ -52,12 +49,13 @@ public:
     QPointF mouseuppoint() const { return mouseuppoint_; }
     QPointF mousepoint() const { return mousepoint_; }
 
+    void mouseDown(const kit::Event& event) override;
+    void mouseUp(const kit::Event& event) override;
+    void mouseDragged(const kit::Event& event) override;
+    void rightMouseDragged(const kit::Event& event) override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void drawRect(kit::Canvas& canvas) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -66,11 +64,7 @@ private:
     void getPostWithView();
     void getPostFromMenu();
     void clearMeasurement();
-    void handle(const kit::Event& event);
-    void mouseDown(const kit::Event& event);
-    void mouseUp(const kit::Event& event);
-    void mouseDragged(const kit::Event& event);
-    void rightMouseDragged(const kit::Event& event);
+    void completeMeasurement();
     QPointF location(const kit::Event& event) const;
     bool conversionsUsable() const;
 
@@ -84,8 +78,6 @@ private:
     QString distanceStr_ = QStringLiteral("distance: ");
     QPointF mousedownpoint_, mouseuppoint_, mousepoint_;
 
-    kit::MouseInput input_;
-    QPointer<kit::GPUView> nextResponder_;
     QPointer<kit::GPUView> frameSource_;
     kit::NotificationCenter::Token modeObservation_;
     kit::NotificationCenter::Token menuObservation_;

@@ -6,6 +6,8 @@
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
 #include "kit/OpenPanel.h"
+#include "kit/Responder.h"
+#include "kit/Storyboard.h"
 #include "../loading/SeriesFixture.h"
 #include "kit/Window.h"
 #include "viewer2d/QXMTKView2D.h"
@@ -177,4 +179,32 @@ TEST_F(AppDelegateTest, QuittingDuringALoadLeavesNoReaderBehind) {
     kit::Application::shared().terminate();
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     EXPECT_TRUE(windows().isEmpty());
+}
+
+// The 2D viewer's commands chosen in another window's menu, while that window has the focus,
+// still reach the viewer's controller; the Edit menu there finds no undo manager.
+TEST_F(AppDelegateTest, TheViewersCommandsReachItFromAnotherFocusedWindow) {
+    kit::Window* viewer = windows().first();
+    kit::Storyboard::named("Other").addScene("Plain", [] { return std::make_shared<kit::WindowController>(); });
+    const auto other = kit::Storyboard::named("Other").instantiateControllerWithIdentifier("Plain");
+    other->showWindow(nullptr);
+    kit::Window& plain = *other->window();
+    QApplication::setActiveWindow(&plain);
+    ASSERT_NE(&plain, viewer);
+    ASSERT_EQ(QApplication::activeWindow(), &plain);
+
+    std::vector<QStringList> asked;
+    kit::OpenPanel::setTestScript([&](const kit::OpenPanel& panel) {
+        asked.push_back(panel.allowedFileTypes());
+        return kit::OpenPanel::Answer{};
+    });
+    menuCommand(plain, "menuOpenDicomAction")->trigger();
+    menuCommand(plain, "menuImportAction")->trigger();
+    EXPECT_TRUE(kit::sendAction("menuOpenDicomAction")) << "from the focused window's chain";
+    kit::OpenPanel::setTestScript(nullptr);
+    ASSERT_EQ(asked.size(), 3u) << "each command showed the viewer's panel";
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("nrrd")));
+
+    EXPECT_FALSE(kit::canSendAction("undo:", &plain));
+    EXPECT_EQ(windows().size(), 2) << "nothing else opened";
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// The smallest and largest stored value of each block of 16 x 16 x 16 voxels, taken over
+// The smallest and largest stored value of each block of 8 x 8 x 8 voxels, taken over
 // the block and the one voxel around it that trilinear sampling inside the block also
 // reads. A block whose whole range gets no opacity is empty: rays leap over it.
 class VolumeBlockGrid {

@@ -202,8 +202,9 @@ TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     const gpu::RecordingTexture* map = texture(find(e, Kind::FragmentTexture, 1));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->descriptor().pixelFormat, gpu::PixelFormat::R16Sint);
-    EXPECT_EQ(map->descriptor().width, 32u);
-    EXPECT_EQ(map->descriptor().depth, 23u);
+    EXPECT_EQ(map->descriptor().width, (512 + VolumeBlockGrid::kBlockSize - 1) / VolumeBlockGrid::kBlockSize);
+    EXPECT_EQ(map->descriptor().depth, (361 + VolumeBlockGrid::kBlockSize - 1) / VolumeBlockGrid::kBlockSize);
+    EXPECT_EQ(p.blockSize, int(VolumeBlockGrid::kBlockSize));
 }
 
 TEST(QXRenderer3DTest, AFrameWithoutADrawableStillAppliesTheInput) {

@@ -28,6 +28,7 @@ VolumeBlockGrid VolumeBlockGrid::build(const std::int16_t* voxels, std::uint32_t
     if (!voxels || width == 0 || height == 0 || depth == 0)
         return grid;
     const std::uint32_t nx = blocksFor(width), ny = blocksFor(height), nz = blocksFor(depth);
+    grid.size_ = {width, height, depth};
     grid.counts_ = {nx, ny, nz};
     const std::size_t slab = std::size_t{nx} * ny;
     grid.minimum_.assign(slab * nz, std::numeric_limits<std::int16_t>::max());
@@ -73,4 +74,31 @@ std::vector<std::int16_t> VolumeBlockGrid::visibilityMap(const VolumeTransferFun
     for (std::size_t b = 0; b < map.size(); ++b)
         map[b] = transfer.isVisibleInRange(minimum_[b], maximum_[b]) ? 1 : 0;
     return map;
+}
+
+VolumeBlockGrid::Box VolumeBlockGrid::visibleBox(const std::vector<std::int16_t>& map, std::uint32_t margin) const {
+    std::array<std::uint32_t, 3> first{~0u, ~0u, ~0u}, last{0, 0, 0};
+    bool any = false;
+    for (std::uint32_t z = 0; z < counts_[2]; ++z)
+        for (std::uint32_t y = 0; y < counts_[1]; ++y)
+            for (std::uint32_t x = 0; x < counts_[0]; ++x) {
+                const std::size_t b = x + counts_[0] * (y + std::size_t{counts_[1]} * z);
+                if (b >= map.size() || !map[b])
+                    continue;
+                any = true;
+                const std::uint32_t at[3] = {x, y, z};
+                for (int a = 0; a < 3; ++a) {
+                    first[a] = std::min(first[a], at[a]);
+                    last[a] = std::max(last[a], at[a]);
+                }
+            }
+    if (!any)
+        return {{1, 1, 1}, {0, 0, 0}};
+    float low[3], high[3];
+    for (int a = 0; a < 3; ++a) {
+        const double n = size_[a];
+        low[a] = static_cast<float>(std::max(0.0, (double(first[a]) * B - margin) / n));
+        high[a] = static_cast<float>(std::min(1.0, (double(last[a] + 1) * B + margin) / n));
+    }
+    return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
 }

@@ -4,16 +4,6 @@
 
 namespace {
 
-// The curve of one slot at v; segments whose ends do not ascend hold nothing.
-float curveAt(const CLUTSlot& slot, float v) {
-    for (int i = 0; i < 3; ++i) {
-        const float x0 = slot.x[i], x1 = slot.x[i + 1];
-        if (x1 > x0 && v >= x0 && v <= x1)
-            return slot.y[i] + (slot.y[i + 1] - slot.y[i]) * ((v - x0) / (x1 - x0));
-    }
-    return 0;
-}
-
 // A linear segment is positive somewhere on an interval when it is at one of its ends.
 bool curvePositiveIn(const CLUTSlot& slot, float lo, float hi) {
     for (int i = 0; i < 3; ++i) {
@@ -36,18 +26,6 @@ VolumeTransferFunction::VolumeTransferFunction(std::int64_t clutmode, std::int32
                                                const std::array<CLUTSlot, 3>& slots)
     : greyscale_((clutmode & 0xFF) == 1), level_(static_cast<float>(wl)), width_(static_cast<float>(ww)),
       slots_(slots) {}
-
-float VolumeTransferFunction::opacity(float value) const {
-    if (greyscale_) {
-        if (width_ < 1)
-            return value >= level_ ? 1.0f : 0.0f;
-        return std::clamp((value - (level_ - 0.5f * width_)) / width_, 0.0f, 1.0f);
-    }
-    float a = 0;
-    for (const CLUTSlot& slot : slots_)
-        a = std::max(a, curveAt(slot, value));
-    return a;
-}
 
 bool VolumeTransferFunction::isVisibleInRange(float lo, float hi) const {
     if (greyscale_)

@@ -24,9 +24,12 @@ layout(std140) uniform VertexBuffer8 { vec4 clut2y; };
 layout(std140) uniform VertexBuffer9 {
     vec4 extentsAndStep;  // physical extents in mm, step in mm
     float referenceLength;
+    float terminationOpacity;
     int skipEmptySpace;
     int jitterStart;
     int blockSize;
+    vec4 visibleLow;   // the part of the volume where something can show, in texture space
+    vec4 visibleHigh;
 };
 
 out vec3 texCoord;
@@ -39,6 +42,7 @@ flat out vec4 curveY[3];
 flat out int greyscale;
 flat out vec4 march;        // extents in mm, step in mm
 flat out vec4 options;      // step / reference length, skipping, jitter, block size
+flat out float termination;
 
 void main() {
     int vertex = gl_VertexID;
@@ -58,8 +62,8 @@ void main() {
     gl_Position = exitFace ? projectionMatrix * viewMatrix * modelMatrix * vec4(position, 1.0)
                            : vec4(2.0, 2.0, 2.0, 1.0);
 
-    boxLow = clamp(interceptBtm.xyz, 0.0, 1.0);
-    boxHigh = clamp(intercept.xyz, 0.0, 1.0);
+    boxLow = max(clamp(interceptBtm.xyz, 0.0, 1.0), visibleLow.xyz);
+    boxHigh = min(clamp(intercept.xyz, 0.0, 1.0), visibleHigh.xyz);
     window = vec2(wlww);
     curveX[0] = clut0x;
     curveY[0] = clut0y;
@@ -70,4 +74,5 @@ void main() {
     greyscale = (clutmodeWord & 0xFFu) == 1u ? 1 : 0;
     march = extentsAndStep;
     options = vec4(extentsAndStep.w / referenceLength, float(skipEmptySpace), float(jitterStart), float(blockSize));
+    termination = terminationOpacity;
 }

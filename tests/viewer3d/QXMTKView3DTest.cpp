@@ -31,6 +31,21 @@ struct Fixture {
     }
 };
 
+// What the view passes on: every event it is given.
+class Recorder : public QWidget, public kit::EventHandling {
+public:
+    Recorder() : kit::EventHandling(static_cast<QWidget&>(*this)) {}
+    std::vector<kit::Event::Type> types;
+
+    void mouseDown(const kit::Event& e) override { types.push_back(e.type); }
+    void mouseDragged(const kit::Event& e) override { types.push_back(e.type); }
+    void mouseUp(const kit::Event& e) override { types.push_back(e.type); }
+    void rightMouseDown(const kit::Event& e) override { types.push_back(e.type); }
+    void rightMouseDragged(const kit::Event& e) override { types.push_back(e.type); }
+    void rightMouseUp(const kit::Event& e) override { types.push_back(e.type); }
+    void scrollWheel(const kit::Event& e) override { types.push_back(e.type); }
+};
+
 kit::Event event(kit::Event::Type type, double dx, double dy, double scroll = 0) {
     kit::Event e;
     e.type = type;
@@ -91,4 +106,17 @@ TEST(QXMTKView3DTest, RealMouseAndWheelEvents) {
     f.mouse(QEvent::MouseMove, {58, 40}, Qt::NoButton, Qt::RightButton);
     f.mouse(QEvent::MouseButtonRelease, {58, 40}, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(f.view.takeInput(), (ViewInput3D{0, 0, 0, 8, -10}));
+}
+
+TEST(QXMTKView3DTest, EveryEventIsPassedOn) {
+    using T = kit::Event::Type;
+    Fixture f;
+    Recorder next;
+    f.view.setNextResponder(&next);
+    const std::vector<T> types{T::LeftMouseDown,  T::LeftMouseDragged,  T::LeftMouseUp, T::RightMouseDown,
+                               T::RightMouseDragged, T::RightMouseUp, T::ScrollWheel};
+    for (const T type : types)
+        f.view.dispatch(event(type, 1, 1, 1));
+    EXPECT_EQ(next.types, types);
+    EXPECT_FALSE(f.view.acceptsMouseMovedEvents()) << "hovering never turns the volume";
 }

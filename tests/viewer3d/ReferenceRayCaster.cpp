@@ -73,8 +73,37 @@ Vec3 operator*(float s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
 
 class TransferFunction {
 public:
-    TransferFunction(const ReferenceFrame& f)
-        : grey_((f.uniforms.clutmode & 0xFF) == 1), level_(float(f.wlww[0])), width_(float(f.wlww[1])), slots_(f.slots) {}
+    explicit TransferFunction(const ReferenceFrame& f)
+        : grey_((f.uniforms.clutmode & 0xFF) == 1), level_(float(f.wlww[0])), width_(float(f.wlww[1])), slots_(f.curves) {
+        if (grey_) {
+            supportLow_ = width_ < 1 ? level_ : level_ - 0.5f * width_;
+            supportHigh_ = 1e30f;
+            return;
+        }
+        for (int c = 0; c < 3; ++c)
+            if (segmentLength(c, 0) > 0 || segmentLength(c, 1) > 0 || segmentLength(c, 2) > 0) {
+                supportLow_ = std::min(supportLow_, slots_[c].x[0]);
+                supportHigh_ = std::max(supportHigh_, slots_[c].x[3]);
+            }
+    }
+
+    // Colour and opacity between two samples whose values vary linearly: the mean opacity
+    // over the value range, the mean colour over the part of it where the function is defined.
+    std::array<float, 4> segment(float previous, float value, Vec3 previousIntegral, Vec3 integral) const {
+        const float dv = value - previous;
+        if (std::fabs(dv) <= 0.25f) {
+            Vec3 c = values(0.5f * (value + previous));
+            for (int a = 0; a < 3; ++a)
+                c[a] = std::clamp(c[a], 0.0f, 1.0f);
+            return {c.x, c.y, c.z, std::max({c.x, c.y, c.z}) * opacityScale()};
+        }
+        const Vec3 sum = (dv > 0 ? 1.0f : -1.0f) * (integral - previousIntegral);
+        const float low = std::min(previous, value), high = std::max(previous, value);
+        const float defined = std::max(std::min(high, supportHigh_) - std::max(low, supportLow_), 0.25f);
+        const float opacity = std::clamp(std::max({sum.x, sum.y, sum.z}) / std::fabs(dv), 0.0f, 1.0f);
+        return {std::clamp(sum.x / defined, 0.0f, 1.0f), std::clamp(sum.y / defined, 0.0f, 1.0f),
+                std::clamp(sum.z / defined, 0.0f, 1.0f), opacity * opacityScale()};
+    }
 
     // (R, G, B) antiderivatives at v, or the grey's three times.
     Vec3 integrals(float v) const {
@@ -111,6 +140,8 @@ public:
     }
 
 private:
+    // The greyscale's opacity is a tenth of its grey.
+    float opacityScale() const { return grey_ ? 0.1f : 1.0f; }
     float segmentLength(int c, int s) const { return std::max(slots_[c].x[s + 1] - slots_[c].x[s], 0.0f); }
     float halfSlope(int c, int s) const {
         const float len = segmentLength(c, s);
@@ -127,6 +158,7 @@ private:
     bool grey_;
     float level_, width_;
     std::array<CLUTSlot, 3> slots_;
+    float supportLow_ = 1e30f, supportHigh_ = -1e30f;
 };
 
 // GL_LINEAR with clamp to edge on the R16_SNORM texture, back in stored units.
@@ -221,17 +253,12 @@ QImage referenceRender(const ReferenceVolume& volume, const ReferenceFrame& fram
                     for (int k = 1; k < count; ++k) {
                         const float value = sample(volume, eye + ((tStart + float(k) * dt) * d));
                         const Vec3 integral = transfer.integrals(value);
-                        const float dv = value - previous;
-                        Vec3 c = std::fabs(dv) > 0.25f ? (1.0f / dv) * (integral - previousIntegral)
-                                                       : transfer.values(0.5f * (value + previous));
-                        for (int a = 0; a < 3; ++a)
-                            c[a] = std::clamp(c[a], 0.0f, 1.0f);
-                        const float opacity = std::max({c.x, c.y, c.z});
+                        const auto [r, g, b, opacity] = transfer.segment(previous, value, previousIntegral, integral);
                         if (opacity > 0) {
                             const float segment = 1 - std::pow(1 - std::min(opacity, 0.999999f), exponent);
-                            rgb = rgb + ((1 - alpha) * segment) * c;
+                            rgb = rgb + ((1 - alpha) * segment) * Vec3{r, g, b};
                             alpha += (1 - alpha) * segment;
-                            if (alpha > 0.99f)
+                            if (alpha > frame.terminationOpacity)
                                 break;
                         }
                         previous = value;

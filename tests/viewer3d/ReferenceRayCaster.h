@@ -25,10 +25,11 @@ struct ReferenceVolume {
 struct ReferenceFrame {
     VolumeUniforms uniforms;
     std::array<std::int32_t, 2> wlww{0, 0};
-    std::array<CLUTSlot, 3> slots{};
+    std::array<CLUTSlot, 3> curves{};
     float step = 1;             // mm
     float referenceLength = 1;  // mm
     bool jitter = true;
+    float terminationOpacity = 0.99f;
     QSize size;
     QColor clear = Qt::black;
 };

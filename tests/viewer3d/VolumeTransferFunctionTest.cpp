@@ -1,5 +1,5 @@
-// Values to opacity as the ray caster applies them, and the range test that decides which
-// blocks of the volume are empty.
+// The range test that decides which blocks of the volume are empty: whether some value of
+// a block's range gets opacity from the curves, or from the window in greyscale.
 #include "viewer3d/VolumeTransferFunction.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +14,6 @@ std::array<CLUTSlot, 3> redOnly() {
 }
 
 }  // namespace
-
-TEST(VolumeTransferFunctionTest, CurvesAreLinearThroughTheirPointsAndZeroOutside) {
-    std::array<CLUTSlot, 3> slots = redOnly();
-    slots[2] = {{100, 200, 300, 400}, {0, 1, 1, 0}};
-    const VolumeTransferFunction f(0, 1300, 1700, slots);
-    EXPECT_FALSE(f.usesWindow());
-    struct Case {
-        float value, opacity;
-    };
-    for (const Case c : {Case{49.9f, 0}, Case{50, 0.618f}, Case{67.5f, 0.743f}, Case{85, 0.868f},
-                         Case{150, 0.868f - 0.102f * 65 / 310}, Case{250, 1}, Case{532, 0.443f}, Case{532.1f, 0},
-                         Case{-1000, 0}, Case{1400, 0}})
-        EXPECT_NEAR(f.opacity(c.value), c.opacity, 1e-5f) << c.value;
-}
-
-TEST(VolumeTransferFunctionTest, GreyscaleThroughTheWindow) {
-    const VolumeTransferFunction f(1, 1300, 1700, {});
-    EXPECT_TRUE(f.usesWindow());
-    EXPECT_EQ(f.opacity(450), 0);
-    EXPECT_NEAR(f.opacity(1300), 0.5f, 1e-6f);
-    EXPECT_EQ(f.opacity(2150), 1);
-    EXPECT_EQ(f.opacity(3000), 1);
-    // A width below 1 thresholds at the level; mode 257 is mode 1 on the GPU.
-    const VolumeTransferFunction threshold(257, 100, 0, {});
-    EXPECT_EQ(threshold.opacity(99), 0);
-    EXPECT_EQ(threshold.opacity(100), 1);
-}
 
 TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
     struct Case {
@@ -70,6 +43,8 @@ TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
         {"above the window", 1, 1300, 1700, {}, 3000, 3000, true},
         {"threshold", 1, 100, 0, {}, 0, 99, false},
         {"at the threshold", 1, 100, 0, {}, 0, 100, true},
+        {"mode 257 is mode 1 on the GPU", 257, 1300, 1700, redOnly(), 100, 110, false},
+        {"other modes use the curves", 2, 1300, 1700, redOnly(), 100, 110, true},
     };
     for (const Case& c : cases) {
         const VolumeTransferFunction f(c.mode, c.wl, c.ww, c.slots);

@@ -17,8 +17,6 @@ namespace {
 
 const QColor kLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
 
-QWidget* makeEditorPane() { return new CLUTOpacityView; }
-
 float upperBound(const QSlider& slider) { return static_cast<float>(0.01 * slider.value()); }
 float lowerBound(const QSlider& slider) { return static_cast<float>(0.5 - 0.01 * slider.value()); }
 float radians(const QSlider& slider) { return static_cast<float>(0.01 * slider.value()); }
@@ -84,7 +82,7 @@ QWidget* ViewController3D::loadView() {
     }
 
     splitview->addWidget(volumeView);
-    splitview->addWidget(makeEditorPane());
+    splitview->addWidget(new CLUTOpacityView);
     // The volume takes what the window gains; the editor keeps its height.
     splitview->setStretchFactor(0, 1);
     splitview->setStretchFactor(1, 0);

@@ -1,7 +1,8 @@
 // The real application in this process under X, from a user's side: a series of the
 // phantom opened through the open panel, Window > Show 3D Viewer, the toolbar's editor,
 // clipping and rotation items, the upper z slider dragged, a picture of the 3D window
-// (saved into $QX_SHOTS when set), and the editor's Close.
+// (saved into $QX_SHOTS when set), the editor's Close, and the command again from the 3D
+// window's own menu.
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/WindowController3D.h"
@@ -155,6 +156,11 @@ TEST(Show3DViewerTest, TheMenuOpensTheSeriesIn3DWithTheEditorAndTheClippingSlide
     QTest::mouseClick(&clut, Qt::LeftButton, {}, at);
     EXPECT_TRUE(vc.isCLUTViewHidden());
     EXPECT_EQ(split.sizes().at(1), 0);
+
+    // The command of the 3D window's own menu reaches the 2D viewer: a second 3D window.
+    menuCommand(window, "menuShow3DViewerAction")->trigger();
+    ASSERT_EQ(windows().size(), 3);
+    EXPECT_EQ(windows()[2]->windowTitle(), window.windowTitle());
 
     kit::Application::shared().terminate();
     kit::Application::shared().setDelegate(nullptr);

@@ -2,6 +2,7 @@
 
 #include "loading/DecimalText.h"
 #include "loading/NRRDEncoding.h"
+#include "loading/VoxelSpacing.h"
 
 #include <QFileInfo>
 
@@ -97,12 +98,10 @@ std::optional<float> directionLength(QByteArrayView word, QString* problem) {
         const double value = leadingFloat(view(part));
         squares += value * value;
     }
-    const double length = std::sqrt(squares);
-    if (!(length > 0) || !std::isfinite(static_cast<float>(length))) {
+    const auto length = usableSpacing(std::sqrt(squares));
+    if (!length)
         *problem = QStringLiteral("the space direction %1 has no usable length").arg(quoted(word));
-        return std::nullopt;
-    }
-    return static_cast<float>(length);
+    return length;
 }
 
 void setSpacings(NRRDfmt& fmt, const std::array<float, 3>& spacings) {
@@ -145,9 +144,10 @@ const Field kFields[] = {
          fields.hasEncoding = true;
          return true;
      }},
+    // A file name may hold spaces: it runs to the end of the line.
     {"data", "file:", 1,
-     [](const Words& values, QByteArrayView, Fields& fields, QString*) {
-         fields.header.fmt.dataFile = QString::fromUtf8(values[0]);
+     [](const Words&, QByteArrayView rest, Fields& fields, QString*) {
+         fields.header.fmt.dataFile = QString::fromUtf8(rest);
          fields.hasDataFile = true;
          return true;
      }},
@@ -170,11 +170,12 @@ const Field kFields[] = {
      [](const Words& values, QByteArrayView, Fields& fields, QString* problem) {
          std::array<float, 3> spacings{};
          for (std::size_t axis = 0; axis < spacings.size(); ++axis) {
-             spacings[axis] = std::fabs(leadingFloat(view(values[axis])));
-             if (!(spacings[axis] > 0) || !std::isfinite(spacings[axis])) {
+             const auto spacing = usableSpacing(std::fabs(leadingFloat(view(values[axis]))));
+             if (!spacing) {
                  *problem = QStringLiteral("the spacing %1 is not a usable distance").arg(quoted(values[axis]));
                  return false;
              }
+             spacings[axis] = *spacing;
          }
          setSpacings(fields.header.fmt, spacings);
          return true;
@@ -279,9 +280,14 @@ std::optional<NRRDHeader> parseNRRDHeader(QByteArrayView bytes, const QString& f
     // No spacing would collapse the slice view; a header that gives none means 1 mm.
     setSpacings(fields.header.fmt, {1.0f, 1.0f, 1.0f});
     QString problem;
-    for (const QByteArrayView line : text.lines)
+    for (std::size_t k = 0; k < text.lines.size(); ++k) {
+        const QByteArrayView line = text.lines[k];
+        // Text ends at a NUL for the system's file calls: a name would open another file.
+        if (line.contains('\0'))
+            return refuse(QStringLiteral("line %1 of the header holds a NUL byte").arg(k + 1));
         if (!readLine(line, fields, &problem))
             return refuse(problem);
+    }
     if (!fields.hasDataFile)
         fields.header.attachedDataOffset = text.blankLineEnd;
     problem = completeHeader(fields);

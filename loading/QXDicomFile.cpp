@@ -5,6 +5,7 @@
 #include "loading/DicomPixelDecoder.h"
 #include "loading/DicomTextReader.h"
 #include "loading/TransferSyntaxNames.h"
+#include "loading/VoxelSpacing.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -24,9 +25,9 @@ std::string_view view(const std::optional<QByteArray>& bytes) {
     return bytes ? std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())) : std::string_view();
 }
 
-// Zero, negative, non-finite and unreadable spacings mean "unknown": 1 mm.
-float positiveOrOne(const std::optional<double>& value) {
-    return value && *value > 0 && std::isfinite(static_cast<float>(*value)) ? static_cast<float>(*value) : 1.0f;
+// Unreadable spacings, and those no volume can have, mean "unknown": 1 mm.
+float spacingOrOne(const std::optional<double>& value) {
+    return value ? usableSpacing(*value).value_or(1.0f) : 1.0f;
 }
 
 template <std::size_t N>
@@ -104,12 +105,12 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     if (pixelSpacing) {
         const auto spacing = decimalValues(view(pixelSpacing));
         if (spacing.size() == 1 || spacing.size() == 2) {
-            record->_cellSpaceY = positiveOrOne(spacing.front());
-            record->_cellSpaceX = positiveOrOne(spacing.back());
+            record->_cellSpaceY = spacingOrOne(spacing.front());
+            record->_cellSpaceX = spacingOrOne(spacing.back());
         }
     }
     if (const auto between = reader.bytes(DCM_SpacingBetweenSlices)) {
-        record->_cellSpaceZ = positiveOrOne(decimalValues(view(between)).front());
+        record->_cellSpaceZ = spacingOrOne(decimalValues(view(between)).front());
         record->_hasSpacingBetweenSlices = true;
     }
     qCDebug(qxLoading, "cellSX: %f cellSY: %f cellSZ: %f", record->_cellSpaceX, record->_cellSpaceY,
@@ -127,11 +128,12 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     PixelLayout layout{columns, rows, bitsAllocated, bitsStored, false, false, std::nullopt};
     const auto slope = reader.bytes(DCM_RescaleSlope);
     const auto intercept = reader.bytes(DCM_RescaleIntercept);
+    // An unreadable or non-finite value counts as absent, and so no rescale applies.
     if (slope && intercept) {
-        const float s = leadingFloat(view(slope));
-        const float i = leadingFloat(view(intercept));
-        if (std::isfinite(s) && std::isfinite(i))
-            layout.rescale = PixelLayout::Rescale{s, i};
+        const auto s = leadingFiniteFloat(view(slope));
+        const auto i = leadingFiniteFloat(view(intercept));
+        if (s && i)
+            layout.rescale = PixelLayout::Rescale{*s, *i};
     }
     qCDebug(qxLoading, "slope: %f intercept: %f", layout.rescale ? layout.rescale->slope : 1.0f,
             layout.rescale ? layout.rescale->intercept : 0.0f);

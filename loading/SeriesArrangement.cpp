@@ -1,6 +1,7 @@
 #include "loading/SeriesArrangement.h"
 
 #include "kit/Log.h"
+#include "loading/VoxelSpacing.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -147,8 +148,8 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     result.cellSpaceZ = first.cellSpaceZ();
     // CT series often lack SpacingBetweenSlices; the positions of the slices tell it then.
     if (!first.hasSpacingBetweenSlices() && result.slices.size() >= 2)
-        if (const double d = sliceDistance(first, *result.slices[1]); d > 0)
-            result.cellSpaceZ = static_cast<float>(d);
+        if (const auto d = usableSpacing(sliceDistance(first, *result.slices[1])))
+            result.cellSpaceZ = *d;
     result.notice = notices.join(QLatin1Char('\n'));
     return result;
 }

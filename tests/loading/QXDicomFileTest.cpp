@@ -267,6 +267,10 @@ TEST_F(QXDicomFileTest, Spacing) {
         {"abc\\0.3", "1e999", 0.3f, 1.0f, 1.0f},
         {"0.2\\0.3\\0.4", std::nullopt, 1.0f, 1.0f, 1.0f},
         {"1e39\\1e39", std::nullopt, 1.0f, 1.0f, 1.0f},
+        // What the float keeps must be a drawable spacing: from 0.0001 mm to 10 m.
+        {"1e-320\\1e-46", "1e-320", 1.0f, 1.0f, 1.0f},
+        {"1e38\\2e4", "1e5", 1.0f, 1.0f, 1.0f},
+        {"1e-4\\1e4", "0.00009", 1e4f, 1e-4f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pixelSpacing.value_or("-"));
@@ -326,6 +330,13 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
         {"slope without intercept: no rescale", 16, 0, "2", std::nullopt, {100}, {100}},
         {"intercept without slope: no rescale", 16, 0, std::nullopt, "5", {100}, {100}},
         {"overflowing slope counts as absent", 16, 0, "1e39", "5", {100}, {100}},
+        {"a slope beyond a double counts as absent", 16, 0, "1e309", "5", {100}, {100}},
+        {"a slope of nan counts as absent", 16, 0, "nan", "5", {100}, {100}},
+        {"a slope of inf counts as absent", 16, 0, "inf", "5", {100}, {100}},
+        {"a slope of -inf counts as absent", 16, 0, "-inf", "5", {100}, {100}},
+        {"a slope without a number counts as absent", 16, 0, "abc", "5", {100}, {100}},
+        {"an intercept of nan counts as absent", 16, 0, "2", "nan", {100}, {100}},
+        {"an intercept without a number counts as absent", 16, 0, "2", "x", {100}, {100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

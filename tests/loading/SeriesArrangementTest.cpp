@@ -131,6 +131,8 @@ TEST(SeriesArrangementTest, TheSliceSpacingComesFromTheAttributeOrElseFromThePos
         {"positions going down give a positive distance", std::nullopt, -0.625, 2, 0.625f},
         {"equal positions leave the default", std::nullopt, 0.0, 2, 1.0f},
         {"one slice leaves the default", std::nullopt, 2.0, 1, 1.0f},
+        {"positions too far apart for a float leave the default", std::nullopt, 1e300, 2, 1.0f},
+        {"positions too close for a float leave the default", std::nullopt, 1e-300, 2, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,7 +6,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-QStringList getSrcFileArray(const QString& folder) {
+QStringList getSrcFileArray(const QString& folder, QStringList* others) {
     qCDebug(qxLoading, "Congratulations, it's a directory!");
     const QDir root(folder);
     QStringList files;
@@ -17,6 +17,11 @@ QStringList getSrcFileArray(const QString& folder) {
         const QFileInfo entry = it.fileInfo();
         if (entry.isDir() || entry.suffix() != QLatin1String("dcm"))
             continue;
+        if (entry.exists() && !entry.isFile()) {
+            if (others)
+                *others << entry.absoluteFilePath();
+            continue;
+        }
         qCDebug(qxLoading).noquote() << root.relativeFilePath(entry.filePath());
         files << entry.absoluteFilePath();
     }

@@ -4,6 +4,7 @@
 #include "loading/DecimalText.h"
 #include "loading/DicomPixelDecoder.h"
 #include "loading/DicomTextReader.h"
+#include "loading/RegularFile.h"
 #include "loading/TransferSyntaxNames.h"
 #include "loading/VoxelSpacing.h"
 
@@ -51,6 +52,10 @@ std::optional<std::array<double, N>> decimalVector(const std::optional<QByteArra
 std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
     // Values longer than the read length stay in the file until first used: the pixel
     // data are read once, straight into the decoder.
+    // Only a regular file is handed to the toolkit, which would wait for ever on a pipe.
+    const RegularFile regular(path);
+    if (!regular.isOpen())
+        return nullptr;
     DcmFileFormat file;
     const QByteArray name = path.toUtf8();
     if (file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())

@@ -1,6 +1,7 @@
 #include "loading/SeriesArrangement.h"
 
 #include "kit/Log.h"
+#include "loading/ShortList.h"
 #include "loading/VoxelSpacing.h"
 
 #include <QFileInfo>
@@ -13,17 +14,7 @@
 
 namespace {
 
-constexpr qsizetype kNamesShown = 5;
-
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
-
-// A few names of the list, then how many more.
-QString someNames(const QStringList& names) {
-    QString text = names.mid(0, kNamesShown).join(QStringLiteral(", "));
-    if (names.size() > kNamesShown)
-        text += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
-    return text;
-}
 
 QString files(qsizetype n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
 
@@ -76,11 +67,11 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
         bySeries[read.record->seriesInstanceUID()].push_back({&read, read.record->instanceNumberValue()});
     }
     if (!skipped.isEmpty())
-        notices << QStringLiteral("%1 skipped: %2.").arg(files(skipped.size()), someNames(skipped));
+        notices << QStringLiteral("%1 skipped: %2.").arg(files(skipped.size()), shortList(skipped));
     if (bySeries.empty()) {
         result.refusal = reads.empty() ? QStringLiteral("No file to open.")
                                        : QStringLiteral("None of the %1 gave an image to show: %2.")
-                                             .arg(files(static_cast<qsizetype>(reads.size())), someNames(skipped));
+                                             .arg(files(static_cast<qsizetype>(reads.size())), shortList(skipped));
         return result;
     }
 
@@ -117,7 +108,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     }
     if (!duplicates.isEmpty())
         notices << QStringLiteral("%1 left out because another file has the same instance number: %2.")
-                       .arg(files(duplicates.size()), someNames(duplicates));
+                       .arg(files(duplicates.size()), shortList(duplicates));
 
     const QXDicomFile& first = *series.front().read->record;
     for (const Usable& u : series) {

@@ -18,8 +18,9 @@ VolumeLoad refused(const QString& message, const QString& informative) {
     return loaded;
 }
 
-// What the files read into the dictionary give, arranged and stacked.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
+// What the files read into the dictionary give, arranged and stacked; `notice` tells what
+// was left out before reading.
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
@@ -39,7 +40,9 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
     loaded.modality = first->modality();
     loaded.transferSyntax = first->xfer2();
     loaded.photometric = photometricCode(first->photinterpret());
-    loaded.notice = arrangement.notice;
+    QStringList notices{notice, arrangement.notice};
+    notices.removeAll(QString());
+    loaded.notice = notices.join(QLatin1Char('\n'));
     return loaded;
 }
 
@@ -77,6 +80,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
+        notice_ = request.notice;
         series_ = std::make_shared<SeriesDictionary>(files_.size());
         return;
     case OpenRequest::Kind::NRRD:
@@ -114,7 +118,9 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
         return;
     }
     if (series_) {
-        readSeries(files_, series_, [dictionary = series_, done = std::move(done)] { done(seriesOutcome(dictionary)); });
+        readSeries(files_, series_, [dictionary = series_, notice = notice_, done = std::move(done)] {
+            done(seriesOutcome(dictionary, notice));
+        });
         return;
     }
     // Reading and inflating a large volume takes a while: off the main thread, so that the

@@ -44,6 +44,7 @@ public:
 private:
     std::optional<VolumeLoad> refusal_;
     QStringList files_;
+    QString notice_;
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;

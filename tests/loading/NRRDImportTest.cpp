@@ -12,6 +12,8 @@
 #include <array>
 #include <ostream>
 
+#include <sys/stat.h>
+
 // Texts in failure messages as text rather than as code units.
 void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -404,6 +406,20 @@ TEST(NRRDImportTest, MissingFilesAreNamed) {
     ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndata file: vol.raw\n"));
     EXPECT_FALSE(loadNRRDVolume(headerPath, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("vol.raw cannot be read: "))) << error.toStdString();
+}
+
+// A named pipe would block the reader until something writes to it.
+TEST(NRRDImportTest, APipeIsNoFileToRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.raw"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString headerPath = dir.filePath(QStringLiteral("vol.nhdr"));
+    ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndata file: pipe.raw\n"));
+    QString error;
+    EXPECT_FALSE(loadNRRDVolume(headerPath, &error));
+    EXPECT_EQ(error, QStringLiteral("pipe.raw cannot be read: it is not a regular file"));
+    EXPECT_FALSE(readNRRDHeader(pipe, &error));
+    EXPECT_EQ(error, QStringLiteral("pipe.raw cannot be read: it is not a regular file"));
 }
 
 TEST(NRRDImportTest, TheVolumeOutlivesItsHeader) {

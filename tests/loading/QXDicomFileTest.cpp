@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPydicom = QStringLiteral(QX_PYDICOM_TEST_FILES);
@@ -206,6 +208,8 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
     text.write("not a DICOM file\n");
     text.close();
     QFile(dir.filePath(QStringLiteral("empty.dcm"))).open(QIODevice::WriteOnly);
+    // A named pipe would block the reader until something writes to it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.dcm"))).constData(), 0600), 0);
 
     const QString cases[] = {
         pydicom("MR_truncated.dcm"),
@@ -218,6 +222,7 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
         dir.filePath(QStringLiteral("notes.dcm")),
         dir.filePath(QStringLiteral("empty.dcm")),
         dir.filePath(QStringLiteral("missing.dcm")),
+        dir.filePath(QStringLiteral("pipe.dcm")),
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -36,6 +38,7 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     ASSERT_TRUE(series::writeSeries(dir.filePath("series"), 3));
     ASSERT_TRUE(series::writeSeries(dir.filePath("junk"), 2));
     ASSERT_TRUE(writeFile(dir.filePath("junk/junk.dcm"), "not DICOM"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("junk/pipe.dcm")).constData(), 0600), 0);
     QDir().mkpath(dir.filePath("empty"));
     ASSERT_TRUE(writeFile(dir.filePath("attached.nrrd"), kNRRDFields + "\n" + samples(12)));
     ASSERT_TRUE(writeFile(dir.filePath("short.nhdr"), kNRRDFields + "data file: short.raw\n"));
@@ -53,6 +56,7 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     } cases[] = {
         {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT"},
         {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
+        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
         {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT"},
         {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", ""},
         {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", ""},

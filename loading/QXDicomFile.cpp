@@ -2,6 +2,7 @@
 
 #include "kit/Log.h"
 #include "loading/DecimalText.h"
+#include "loading/DicomFileStart.h"
 #include "loading/DicomPixelDecoder.h"
 #include "loading/DicomTextReader.h"
 #include "loading/RegularFile.h"
@@ -52,9 +53,10 @@ std::optional<std::array<double, N>> decimalVector(const std::optional<QByteArra
 std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
     // Values longer than the read length stay in the file until first used: the pixel
     // data are read once, straight into the decoder.
-    // Only a regular file is handed to the toolkit, which would wait for ever on a pipe.
+    // Only a regular file is handed to the toolkit, which would wait for ever on a pipe, and
+    // only one that begins as DICOM does.
     const RegularFile regular(path);
-    if (!regular.isOpen())
+    if (!regular.isOpen() || !canStartDicomFile(regular.head(kDicomFileStartBytes)))
         return nullptr;
     DcmFileFormat file;
     const QByteArray name = path.toUtf8();

@@ -143,6 +143,19 @@ TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {
     }
 }
 
+// Files that are no DICOM are refused before they are parsed: a file of zeros, 2 GB but sparse,
+// was parsed as endless empty elements.
+TEST(QxviewerCommandLineTest, InfoRefusesAFileOfZerosAtOnce) {
+    QTemporaryDir dir;
+    QFile zeros(dir.filePath("zeros.dcm"));
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(zeros.resize(qint64(2) << 30));
+    zeros.close();
+    const Outcome r = qxviewer({"--info", zeros.fileName()}, false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("zeros.dcm (not a readable DICOM image)")) << r.err.toStdString();
+}
+
 // `qxviewer PATH` opens PATH in the window at start: a volume of bright voxels fills the
 // slice with white where the phantom's first slice is mostly dark.
 TEST(QxviewerCommandLineTest, APathOnTheCommandLineIsOpenedAtStart) {

@@ -231,6 +231,20 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
     }
 }
 
+// Older writers left out the preamble and the meta information; the toolkit reads such files,
+// and so do we.
+TEST_F(QXDicomFileTest, DataSetsWithoutPreambleAreRead) {
+    for (const E_TransferSyntax xfer : {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit}) {
+        SCOPED_TRACE(DcmXfer(xfer).getXferName());
+        const QString path = dir.filePath(QStringLiteral("bare%1.dcm").arg(++count));
+        ASSERT_TRUE(fixture::write(path, fixture::image(2, 2), fixture::words({1, 2, 3, 4}), xfer,
+                                   fixture::Framing::DataSetOnly));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(samples(*record), (std::vector<std::int16_t>{1, 2, 3, 4}));
+    }
+}
+
 TEST_F(QXDicomFileTest, MissingAttributesTakeTheirDefaults) {
     const auto record = read(fixture::image(2, 2), fixture::words({1, 2, 3, 4}));
     ASSERT_TRUE(record);

@@ -7,11 +7,13 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -177,9 +179,22 @@ std::uint64_t expectedFrameBytes(DcmDataset& dataset, const PixelLayout& layout)
     return bytes && *bytes <= 0xFFFFFFFEu ? *bytes : 0;
 }
 
+// "46340 x 46340 pixels of 16 bits" for messages.
+QString pixelsText(const PixelLayout& layout, Uint16 samplesPerPixel) {
+    const QString bits = samplesPerPixel == 1 ? QString::number(layout.bitsAllocated)
+                                              : QStringLiteral("%1 x %2").arg(samplesPerPixel).arg(layout.bitsAllocated);
+    return QStringLiteral("%1 x %2 pixels of %3 bits").arg(layout.width).arg(layout.height).arg(bits);
+}
+
 }  // namespace
 
-VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance) {
+VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance,
+                             QString* problem) {
+    const auto refuse = [&](const QString& why) -> VoxelBuffer {
+        if (problem)
+            *problem = why;
+        return nullptr;
+    };
     if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
         return nullptr;
     ensureDecodersRegistered(dataset.getOriginalXfer());
@@ -205,6 +220,17 @@ VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sli
         (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
         return nullptr;
 
+    // What a header claims is checked against what the file holds before memory is taken:
+    // 2 KB of pixel data cannot fill 46340 x 46340 pixels. Compressed data are checked by
+    // their decoder.
+    Uint16 samplesPerPixel = 1;
+    dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
+    if (!DcmXfer(dataset.getOriginalXfer()).isEncapsulated() && pixels.getLength() < frameSize)
+        return refuse(QStringLiteral("its pixel data hold %1 bytes, but %2 need %3")
+                          .arg(pixels.getLength())
+                          .arg(pixelsText(layout, samplesPerPixel))
+                          .arg(frameSize));
+
     // Only the first frame is decoded, straight into the memory that becomes the image: the
     // series' arena when it has a slot for a 16-bit grey slice, else a buffer of its own.
     const Uint32 bufferSize = frameSize + (frameSize & 1);
@@ -223,10 +249,16 @@ VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sli
             return slot->buffer;
         }
 
-    QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
-    if (!decodeInto(frame.data()))
-        return nullptr;
-    if (row->model == ColorModel::Rgb)
-        return rgb(frame, n, layout);
-    return monochrome(std::move(frame), n, layout, logEach);
+    try {
+        QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
+        if (!decodeInto(frame.data()))
+            return nullptr;
+        if (row->model == ColorModel::Rgb)
+            return rgb(frame, n, layout);
+        return monochrome(std::move(frame), n, layout, logEach);
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("its %1 need %2 bytes, more than could be allocated")
+                          .arg(pixelsText(layout, samplesPerPixel))
+                          .arg(bufferSize));
+    }
 }

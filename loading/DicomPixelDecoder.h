@@ -2,6 +2,8 @@
 
 #include "loading/VoxelBuffer.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 
@@ -29,5 +31,8 @@ struct PixelLayout {
 // blue-green-red-255 bytes for 8-bit RGB. Null for every other colour model and for pixel
 // data that do not decode or do not hold the whole image. With an arena, 16-bit
 // monochrome samples are decoded into the slot of that instance number when it has one.
+// Uncompressed pixel data must hold the frame before any memory is taken for it; memory that
+// cannot be had gives null too. When null, *problem says why if it is more than the pixels
+// failing to decode.
 VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena = nullptr,
-                             long long instance = 0);
+                             long long instance = 0, QString* problem = nullptr);

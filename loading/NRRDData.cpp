@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -40,9 +41,8 @@ VoxelBuffer shared(const VoxelBuffer& file, QByteArrayView bytes) {
     return VoxelBuffer(holder, &holder->second);
 }
 
-}  // namespace
-
-VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QString* error) {
+// The voxels as readNRRDData gives them; memory that cannot be had throws.
+VoxelBuffer readData(const NRRDHeader& header, const QString& dataPath, QString* error) {
     const NRRDfmt& fmt = header.fmt;
     const QString name = QFileInfo(dataPath).fileName();
     const auto refuse = [&](const QString& problem) -> VoxelBuffer {
@@ -106,6 +106,20 @@ VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QStr
         toMachineOrder(samples, inflated.bytes.size(), samples, header.bigEndian);
     }
     return std::make_shared<const QByteArray>(std::move(inflated.bytes));
+}
+
+}  // namespace
+
+VoxelBuffer readNRRDData(const NRRDHeader& header, const QString& dataPath, QString* error) {
+    try {
+        return readData(header, dataPath, error);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("%1: the %2 bytes of its voxels could not be allocated")
+                         .arg(QFileInfo(dataPath).fileName())
+                         .arg(nrrdVoxelBytes(header.fmt).value_or(0));
+        return nullptr;
+    }
 }
 
 QString nrrdDataPath(const NRRDHeader& header, const QString& headerPath) {

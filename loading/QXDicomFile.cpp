@@ -163,7 +163,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     dataset.findAndGetUint16(DCM_PlanarConfiguration, planarConfiguration);
     layout.isSigned = pixelRepresentation == 1;
     layout.planar = planarConfiguration == 1;
-    record->_data = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue());
+    record->_data = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue(), &record->_pixelProblem);
     return record;
 }
 

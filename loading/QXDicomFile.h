@@ -31,6 +31,9 @@ public:
     float wl() const { return _wl.load(std::memory_order_relaxed); }
     float ww() const { return _ww.load(std::memory_order_relaxed); }
     const VoxelBuffer& data() const { return _data; }
+    // Without data: why, when it is more than the pixels failing to decode (pixel data too
+    // short for the image, or memory that could not be had).
+    const QString& pixelProblem() const { return _pixelProblem; }
     const QString& patientName() const { return _patientName; }
     const QString& patientID() const { return _patientID; }
     const QString& patientAge() const { return _patientAge; }
@@ -68,6 +71,7 @@ private:
     std::atomic<float> _wl{1024};
     std::atomic<float> _ww{1024};
     VoxelBuffer _data;
+    QString _pixelProblem;
     QString _patientName;
     QString _patientID;
     QString _patientAge;

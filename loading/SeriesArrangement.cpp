@@ -24,6 +24,8 @@ bool isColour(const QXDicomFile& r) { return r.photinterpret() == QLatin1String(
 QString skipReason(const SeriesDictionary::Record& record) {
     if (!record)
         return QStringLiteral("not a readable DICOM image");
+    if (!record->pixelProblem().isEmpty())
+        return record->pixelProblem();
     const QString& syntax = record->xferName().isEmpty() ? record->xfer() : record->xferName();
     return QStringLiteral("its %1 pixels in %2 could not be decoded").arg(record->photinterpret(), syntax);
 }

@@ -3,6 +3,8 @@
 #include "kit/Dispatch.h"
 #include "kit/Log.h"
 
+#include <new>
+
 std::array<FileRange, 17> readingChunks(qsizetype fileCount) {
     // The file count as the 32-bit value it is shifted from.
     const qsizetype chunk = static_cast<qsizetype>(static_cast<std::uint32_t>(fileCount) >> 4);
@@ -14,8 +16,17 @@ std::array<FileRange, 17> readingChunks(qsizetype fileCount) {
 }
 
 void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into) {
-    for (qsizetype i = range.begin; i < range.end; ++i)
-        into.fileRead({files[i], QXDicomFile::initWithDCMFile3(files[i], &into.arena()), i});
+    for (qsizetype i = range.begin; i < range.end; ++i) {
+        // Memory the toolkit cannot have for one file makes that file unreadable, not the
+        // load fail: nothing may leave a reading task.
+        SeriesDictionary::Record record;
+        try {
+            record = QXDicomFile::initWithDCMFile3(files[i], &into.arena());
+        } catch (const std::bad_alloc&) {
+            qCWarning(qxLoading) << files[i] << "could not be read: out of memory";
+        }
+        into.fileRead({files[i], std::move(record), i});
+    }
 }
 
 void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done) {

@@ -1,6 +1,7 @@
 #include "loading/SliceArena.h"
 
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -24,15 +25,23 @@ std::optional<SliceArena::Slot> SliceArena::claim(long long instance, std::size_
         return std::nullopt;
     const auto k = static_cast<std::size_t>(instance - 1);
     const std::lock_guard lock(mutex_);
-    if (!block_) {
-        if (bytes > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / slots_)
-            return std::nullopt;
-        block_ = std::make_shared<QByteArray>(static_cast<qsizetype>(bytes * slots_), Qt::Uninitialized);
-        adviseHugePages(*block_);
-        base_ = block_->data();
-        sliceBytes_ = bytes;
+    if (!block_ && !failed_) {
+        // A block that cannot be had leaves every slice to a buffer of its own; each of those
+        // may still fit, and the reader turns its failure into a file without an image.
+        failed_ = bytes > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / slots_;
+        try {
+            if (!failed_)
+                block_ = std::make_shared<QByteArray>(static_cast<qsizetype>(bytes * slots_), Qt::Uninitialized);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+        if (block_) {
+            adviseHugePages(*block_);
+            base_ = block_->data();
+            sliceBytes_ = bytes;
+        }
     }
-    if (bytes != sliceBytes_ || taken_[k])
+    if (!block_ || bytes != sliceBytes_ || taken_[k])
         return std::nullopt;
     taken_[k] = true;
     return Slot{base_ + k * bytes, viewOf(block_, k * bytes, bytes)};

@@ -14,7 +14,8 @@
 // the readers decode each slice where the stacked volume needs it and the stack costs no
 // copy. A slice goes to slot instance - 1; a slice that finds no slot (its number is outside
 // 1 ... slots or already taken, or its size differs from the first one's) gets a buffer of
-// its own and the stack is copied as usual. Safe to use from several readers at once.
+// its own and the stack is copied as usual, as do all slices when the block cannot be
+// allocated. Safe to use from several readers at once.
 class SliceArena {
 public:
     explicit SliceArena(std::size_t slotCount);
@@ -36,5 +37,6 @@ private:
     std::size_t sliceBytes_ = 0;
     std::shared_ptr<QByteArray> block_;
     char* base_ = nullptr;  // the block's bytes, taken once so that nothing can detach it later
+    bool failed_ = false;   // the block could not be allocated; not tried again
     std::vector<bool> taken_;
 };

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 VolumeLoad refused(const QString& message, const QString& informative) {
@@ -27,19 +29,28 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
         return refused(cannotOpen, arrangement.refusal);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
-    loaded.volume = seriesVolume(*dictionary);
+    const QXDicomFile& first = *arrangement.slices.front();
+    try {
+        loaded.volume = seriesVolume(*dictionary);
+    } catch (const std::bad_alloc&) {
+        return refused(cannotOpen, QStringLiteral("Its %1 slices of %2 x %3 need %4 bytes, more than could be allocated.")
+                                       .arg(arrangement.slices.size())
+                                       .arg(first.width())
+                                       .arg(first.height())
+                                       .arg(first.width() * first.height() * arrangement.slices.size() *
+                                            bytesPerVoxel(photometricCode(first.photinterpret()))));
+    }
     if (!loaded.volume)
-        return refused(cannotOpen, QStringLiteral("its slices could not be stacked"));
+        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."));
     dictionary->setStack(loaded.volume->data());
     loaded.series = dictionary;
-    const SeriesDictionary::Record first = dictionary->value(QStringLiteral("1"));
-    loaded.patientName = first->patientName();
-    loaded.patientID = first->patientID();
-    loaded.patientAge = first->patientAge();
-    loaded.patientSex = first->patientSex();
-    loaded.modality = first->modality();
-    loaded.transferSyntax = first->xfer2();
-    loaded.photometric = photometricCode(first->photinterpret());
+    loaded.patientName = first.patientName();
+    loaded.patientID = first.patientID();
+    loaded.patientAge = first.patientAge();
+    loaded.patientSex = first.patientSex();
+    loaded.modality = first.modality();
+    loaded.transferSyntax = first.xfer2();
+    loaded.photometric = photometricCode(first.photinterpret());
     QStringList notices{notice, arrangement.notice};
     notices.removeAll(QString());
     loaded.notice = notices.join(QLatin1Char('\n'));

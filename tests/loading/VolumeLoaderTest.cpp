@@ -96,6 +96,22 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     }
 }
 
+// Headers that claim far more pixels than their files hold: 46340 x 46340 16-bit pixels are
+// 4.29 GB a slice, and reserving room for eight of them before reading any failed and aborted.
+TEST(VolumeLoaderTest, SlicesClaimingMoreThanTheirFilesHoldAreRefusedWithoutReservingThem) {
+    QTemporaryDir dir;
+    for (int k = 1; k <= 8; ++k)
+        ASSERT_TRUE(fixture::write(dir.filePath(QStringLiteral("huge%1.dcm").arg(k)),
+                                   fixture::image(46340, 46340, {{DCM_InstanceNumber, std::to_string(k)}}),
+                                   fixture::words(std::vector<std::uint16_t>(1024, 7))));
+    const VolumeLoad loaded = loadVolume(dir.path());
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_EQ(loaded.messageText, QStringLiteral("The series could not be opened"));
+    EXPECT_TRUE(loaded.informativeText.contains(
+        QStringLiteral("huge1.dcm (its pixel data hold 2048 bytes, but 46340 x 46340 pixels of 16 bits need 4294791200)")))
+        << loaded.informativeText.toStdString();
+}
+
 // The slice renderer stacks the series again at its take-over: it must get the very buffer
 // of the volume record, also when the slices had to be copied out of the reading order.
 TEST(VolumeLoaderTest, TheVolumeAndTheSeriesShareOneStack) {

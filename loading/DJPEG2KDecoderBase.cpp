@@ -156,6 +156,10 @@ OFCondition DJPEG2KDecoderBase::decodeFrame(const DcmRepresentationParameter*, D
     if (const OFCondition status = decodeFrameAt(*fromPixSeq, image, frameNo, startFragment, buffer); status.bad())
         return status;
     decompressedColorModel = decodedColorModel(*dataset);
+    // The frame is colour by pixel whatever the file said; whoever reads it learns its
+    // layout from the data set, as after decode().
+    if (image.geometry.samplesPerPixel == 3)
+        dataset->putAndInsertUint16(DCM_PlanarConfiguration, 0);
     return EC_Normal;
 }
 

@@ -153,10 +153,10 @@ VoxelBuffer monochrome(QByteArray frame, std::size_t n, const PixelLayout& layou
     return std::make_shared<const QByteArray>(std::move(out));
 }
 
-VoxelBuffer rgb(const QByteArray& frame, std::size_t n, const PixelLayout& layout) {
+VoxelBuffer rgb(const QByteArray& frame, std::size_t n, bool planar) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(frame.constData());
-    const std::size_t pixelStride = layout.planar ? 1 : 3;
-    const std::size_t planeStride = layout.planar ? n : 1;
+    const std::size_t pixelStride = planar ? 1 : 3;
+    const std::size_t planeStride = planar ? n : 1;
     QByteArray out(static_cast<qsizetype>(n * 4), Qt::Uninitialized);
     auto* bgra = reinterpret_cast<std::uint8_t*>(out.data());
     for (std::size_t p = 0; p < n; ++p) {
@@ -188,29 +188,28 @@ QString pixelsText(const PixelLayout& layout, Uint16 samplesPerPixel) {
 
 }  // namespace
 
-VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance,
-                             QString* problem) {
-    const auto refuse = [&](const QString& why) -> VoxelBuffer {
-        if (problem)
-            *problem = why;
-        return nullptr;
+DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance) {
+    DecodedFrame decoded;
+    const auto refuse = [&](const QString& why) {
+        decoded.problem = why;
+        return decoded;
     };
     if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
-        return nullptr;
+        return decoded;
     ensureDecodersRegistered(dataset.getOriginalXfer());
     DcmElement* element = nullptr;
     if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
-        return nullptr;
+        return decoded;
     auto& pixels = static_cast<DcmPixelData&>(*element);
 
     // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB.
     OFString modelName;
     if (pixels.getDecompressedColorModel(&dataset, modelName).bad())
-        return nullptr;
+        return decoded;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
                                   [&](const Row& r) { return r.name == modelName.c_str(); });
     if (row == kColorModels.end())
-        return nullptr;
+        return decoded;
 
     const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
     const std::size_t need = row->model == ColorModel::Rgb ? 3 * n : n * (layout.bitsAllocated / 8);
@@ -218,7 +217,7 @@ VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sli
     if (pixels.getUncompressedFrameSize(&dataset, frameSize).bad() ||
         frameSize != expectedFrameBytes(dataset, layout) || frameSize < need || n == 0 ||
         (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
-        return nullptr;
+        return decoded;
 
     // What a header claims is checked against what the file holds before memory is taken:
     // 2 KB of pixel data cannot fill 46340 x 46340 pixels. Compressed data are checked by
@@ -237,25 +236,34 @@ VoxelBuffer decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sli
     const auto decodeInto = [&](char* memory) {
         Uint32 startFragment = 0;
         OFString decodedModel;
-        return pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel).good();
+        return pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel).good() &&
+               decodedModel == modelName;
     };
     const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
+    decoded.colorModel = QString::fromLatin1(modelName.c_str());
     if (arena && row->model != ColorModel::Rgb && layout.bitsAllocated == 16 && bufferSize == n * 2)
         if (const auto slot = arena->claim(instance, bufferSize)) {
             if (!decodeInto(slot->data))
-                return nullptr;
+                return decoded;
             auto* words = reinterpret_cast<std::uint16_t*>(slot->data);
             convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, sampleRule(layout), logEach);
-            return slot->buffer;
+            decoded.data = slot->buffer;
+            return decoded;
         }
 
     try {
         QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
         if (!decodeInto(frame.data()))
-            return nullptr;
-        if (row->model == ColorModel::Rgb)
-            return rgb(frame, n, layout);
-        return monochrome(std::move(frame), n, layout, logEach);
+            return decoded;
+        if (row->model == ColorModel::Rgb) {
+            // Read after decoding: the decoder's layout counts, not what the file said.
+            Uint16 planar = 0;
+            dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
+            decoded.data = rgb(frame, n, planar == 1);
+        } else {
+            decoded.data = monochrome(std::move(frame), n, layout, logEach);
+        }
+        return decoded;
     } catch (const std::bad_alloc&) {
         return refuse(QStringLiteral("its %1 need %2 bytes, more than could be allocated")
                           .arg(pixelsText(layout, samplesPerPixel))

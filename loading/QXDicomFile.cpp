@@ -132,7 +132,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     record->setWw(window(DCM_WindowWidth));
     record->setWl(window(DCM_WindowCenter));
 
-    PixelLayout layout{columns, rows, bitsAllocated, bitsStored, false, false, std::nullopt};
+    PixelLayout layout{columns, rows, bitsAllocated, bitsStored, false, std::nullopt};
     const auto slope = reader.bytes(DCM_RescaleSlope);
     const auto intercept = reader.bytes(DCM_RescaleIntercept);
     // An unreadable or non-finite value counts as absent, and so no rescale applies.
@@ -158,12 +158,16 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     record->_imagePositionPatient = decimalVector<3>(reader.bytes(DCM_ImagePositionPatient));
     record->_imageOrientationPatient = decimalVector<6>(reader.bytes(DCM_ImageOrientationPatient));
 
-    Uint16 pixelRepresentation = 0, planarConfiguration = 0;
+    Uint16 pixelRepresentation = 0;
     dataset.findAndGetUint16(DCM_PixelRepresentation, pixelRepresentation);
-    dataset.findAndGetUint16(DCM_PlanarConfiguration, planarConfiguration);
     layout.isSigned = pixelRepresentation == 1;
-    layout.planar = planarConfiguration == 1;
-    record->_data = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue(), &record->_pixelProblem);
+    DecodedFrame frame = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue());
+    record->_data = std::move(frame.data);
+    record->_pixelProblem = std::move(frame.problem);
+    // What is shown is the decoded image: a JPEG 2000 colour transform's YBR name would make
+    // its RGB pixels read as grey.
+    if (record->_data)
+        record->_photinterpret = std::move(frame.colorModel);
     return record;
 }
 

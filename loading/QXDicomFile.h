@@ -41,6 +41,8 @@ public:
     const QString& patientSex() const { return _patientSex; }
     const QString& modality() const { return _modality; }
     std::uint16_t bitsallocated() const { return _bitsallocated; }
+    // PhotometricInterpretation; for a decoded image the model of its pixels ("RGB" for a
+    // JPEG 2000 stream whose YBR_RCT or YBR_ICT colour transform the decoder undid).
     const QString& photinterpret() const { return _photinterpret; }
     float cellSpaceX() const { return _cellSpaceX; }
     float cellSpaceY() const { return _cellSpaceY; }

@@ -1,6 +1,7 @@
 #include "loading/QXDicomFile.h"
 
 #include "DicomFixture.h"
+#include "J2KFixture.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -179,7 +180,7 @@ TEST(QXDicomFilePydicom, Jpeg2000ColourDecodesToGdcmsRgb) {
     // A YBR_RCT stream decodes to RGB; GDCM's decoding of the same file hashes to this.
     const auto record = QXDicomFile::initWithDCMFile3(pydicom("GDCMJ2K_TextGBR.dcm"));
     ASSERT_TRUE(record && record->data());
-    EXPECT_EQ(record->photinterpret(), QStringLiteral("YBR_RCT"));
+    EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
     const auto bgra = pixelBytes(*record);
     ASSERT_EQ(bgra.size(), 400u * 400u * 4u);
     std::vector<std::uint8_t> rgb;
@@ -497,6 +498,70 @@ TEST_F(QXDicomFileTest, RgbBecomesBlueGreenRed255) {
     const auto planar = read(rgb({{DCM_PlanarConfiguration, "1"}}), fixture::bytes({10, 40, 20, 50, 30, 60}));
     ASSERT_TRUE(planar);
     EXPECT_EQ(pixelBytes(*planar), expected);
+}
+
+namespace {
+
+// Three 8-bit components of a 6 x 4 image, interleaved: red = 10 + i, green = 100 + i, blue = 200 + i.
+j2k::Image rgbImage() {
+    j2k::Image image{6, 4, 3, 8, false, {}};
+    for (int i = 0; i < 24; ++i)
+        image.samples.insert(image.samples.end(), {10 + i, 100 + i, 200 + i});
+    return image;
+}
+
+std::vector<std::uint8_t> bgra(const j2k::Image& image) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t p = 0; p < image.samples.size(); p += 3)
+        out.insert(out.end(), {static_cast<std::uint8_t>(image.samples[p + 2]),
+                               static_cast<std::uint8_t>(image.samples[p + 1]),
+                               static_cast<std::uint8_t>(image.samples[p]), 255});
+    return out;
+}
+
+std::vector<fixture::Attribute> colourAttributes(const char* photometric, const char* planar) {
+    return fixture::image(6, 4, {{DCM_PhotometricInterpretation, photometric}, {DCM_SamplesPerPixel, "3"},
+                                 {DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
+                                 {DCM_PlanarConfiguration, planar}});
+}
+
+}  // namespace
+
+// The decoder undoes a JPEG 2000 colour transform: the record holds RGB, and says so.
+TEST_F(QXDicomFileTest, Jpeg2000ColourTransformsDecodeToRgb) {
+    const struct {
+        const char* photometric;
+        j2k::Coding coding;
+        E_TransferSyntax xfer;
+    } cases[] = {
+        {"YBR_RCT", {.colourTransform = true}, EXS_JPEG2000LosslessOnly},
+        {"YBR_ICT", {.colourTransform = true, .irreversible = true}, EXS_JPEG2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photometric);
+        const QString path = dir.filePath(QStringLiteral("%1.dcm").arg(QLatin1String(c.photometric)));
+        ASSERT_TRUE(j2k::write(path, colourAttributes(c.photometric, "0"), j2k::encode(rgbImage(), c.coding), c.xfer));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record && record->data());
+        EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
+        const auto pixels = pixelBytes(*record);
+        ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
+        if (c.xfer == EXS_JPEG2000LosslessOnly)
+            EXPECT_EQ(pixels, bgra(rgbImage()));
+    }
+}
+
+// A JPEG 2000 decoder gives colour by pixel whatever PlanarConfiguration says (the standard
+// wants 0 there); the image must not be taken apart a second time.
+TEST_F(QXDicomFileTest, PlanarConfigurationDoesNotScrambleDecodedJpeg2000Colour) {
+    for (const char* planar : {"0", "1"}) {
+        SCOPED_TRACE(planar);
+        const QString path = dir.filePath(QStringLiteral("planar%1.dcm").arg(QLatin1String(planar)));
+        ASSERT_TRUE(j2k::write(path, colourAttributes("RGB", planar), j2k::encode(rgbImage())));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record && record->data());
+        EXPECT_EQ(pixelBytes(*record), bgra(rgbImage()));
+    }
 }
 
 TEST_F(QXDicomFileTest, PixelsThatCannotFillTheImageYieldNoData) {

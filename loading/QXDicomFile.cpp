@@ -13,8 +13,10 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcistrmb.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,10 +64,27 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     const QByteArray name = path.toUtf8();
     if (file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
         return nullptr;
+    return fromDataset(*file.getDataset(), arena);
+}
+
+std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
+    if (!canStartDicomFile(bytes.first(std::min(bytes.size(), kDicomFileStartBytes))))
+        return nullptr;
+    DcmInputBufferStream stream;
+    stream.setBuffer(bytes.data(), bytes.size());
+    stream.setEos();
+    DcmFileFormat file;
+    file.transferInit();
+    const OFCondition status = file.read(stream);
+    file.transferEnd();
+    if (status.bad())
+        return nullptr;
+    return fromDataset(*file.getDataset(), nullptr);
+}
+
+std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, SliceArena* arena) {
     if (!dcmDataDict.isDictionaryLoaded())
         qCDebug(qxLoading, "no data dictionary loaded");
-
-    DcmDataset& dataset = *file.getDataset();
     DicomTextReader reader(dataset);
     auto record = std::make_shared<QXDicomFile>();
 

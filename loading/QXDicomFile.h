@@ -2,6 +2,7 @@
 
 #include "loading/VoxelBuffer.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class DcmDataset;
 class SliceArena;
 
 // The record of one DICOM file: its header fields as text and numbers with fixed defaults,
@@ -25,6 +27,9 @@ public:
     // With an arena, a series load's 16-bit grey slice is decoded into the arena's slot for
     // its instance number when it has one.
     static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr);
+    // The same from a file's bytes in memory (through the toolkit's memory stream): values are
+    // read at once rather than left in a file.
+    static std::shared_ptr<QXDicomFile> initWithBytes(QByteArrayView bytes);
 
     std::uint64_t width() const { return _width; }
     std::uint64_t height() const { return _height; }
@@ -68,6 +73,8 @@ public:
     void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
 
 private:
+    static std::shared_ptr<QXDicomFile> fromDataset(DcmDataset& dataset, SliceArena* arena);
+
     std::uint64_t _width = 0;
     std::uint64_t _height = 0;
     std::atomic<float> _wl{1024};

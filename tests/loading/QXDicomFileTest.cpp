@@ -246,6 +246,23 @@ TEST_F(QXDicomFileTest, DataSetsWithoutPreambleAreRead) {
     }
 }
 
+// The fuzzing harness reads bytes in memory: they must give what the file gives.
+TEST_F(QXDicomFileTest, BytesInMemoryGiveTheFilesRecord) {
+    const QString path = write(fixture::image(2, 2, {{DCM_PatientName, "Memory^Test"}, {DCM_RescaleSlope, "2"},
+                                                    {DCM_RescaleIntercept, "-1"}}),
+                               fixture::words({1, 2, 3, 4}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto fromFile = QXDicomFile::initWithDCMFile3(path);
+    const auto fromBytes = QXDicomFile::initWithBytes(bytes);
+    ASSERT_TRUE(fromFile && fromBytes && fromBytes->data());
+    EXPECT_EQ(fromBytes->patientName(), fromFile->patientName());
+    EXPECT_EQ(*fromBytes->data(), *fromFile->data());
+    EXPECT_FALSE(QXDicomFile::initWithBytes(QByteArray(4096, '\0')));
+    EXPECT_FALSE(QXDicomFile::initWithBytes(bytes.first(200)));
+}
+
 TEST_F(QXDicomFileTest, MissingAttributesTakeTheirDefaults) {
     const auto record = read(fixture::image(2, 2), fixture::words({1, 2, 3, 4}));
     ASSERT_TRUE(record);

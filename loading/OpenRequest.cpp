@@ -1,8 +1,8 @@
 #include "loading/OpenRequest.h"
 
 #include "kit/Log.h"
-#include "loading/DicomFileWalk.h"
-#include "loading/NRRDHeader.h"
+#include "loading/series/DicomFileWalk.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/ShortList.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "loading/VolumeLoader.h"
 
 #include "kit/Dispatch.h"
-#include "loading/NRRDData.h"
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesReader.h"
-#include "loading/SeriesVolume.h"
+#include "loading/nrrd/NRRDData.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesReader.h"
+#include "loading/series/SeriesVolume.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Which first bytes may start a DICOM file, checked before the toolkit parses anything: a
 // file of zeros would otherwise be parsed as millions of empty elements, one warning each.
-#include "loading/DicomFileStart.h"
+#include "loading/dicom/DicomFileStart.h"
 
 #include <QFile>
 

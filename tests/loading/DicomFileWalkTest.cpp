@@ -1,5 +1,5 @@
 // The folder walk of a series load: which files it lists.
-#include "loading/DicomFileWalk.h"
+#include "loading/series/DicomFileWalk.h"
 
 #include <QDir>
 #include <QFile>

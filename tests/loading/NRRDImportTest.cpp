@@ -1,5 +1,5 @@
-#include "loading/NRRDData.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDData.h"
+#include "loading/nrrd/NRRDHeader.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

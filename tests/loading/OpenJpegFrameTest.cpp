@@ -1,6 +1,6 @@
 // One JPEG 2000 frame decoded with OpenJPEG: intact streams give their very samples, damaged
 // ones are refused rather than shown.
-#include "loading/OpenJpegFrame.h"
+#include "loading/jpeg2000/OpenJpegFrame.h"
 
 #include "J2KFixture.h"
 

@@ -1,6 +1,6 @@
 // How the files of a load become one volume, and what the user is told about the rest.
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesVolume.h"
 
 #include "J2KFixture.h"
 #include "SeriesFixture.h"

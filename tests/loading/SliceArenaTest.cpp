@@ -1,5 +1,5 @@
 // The arena that lets a series load decode its slices where the stack needs them.
-#include "loading/SliceArena.h"
+#include "loading/series/SliceArena.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The load that the command line and the 2D window share: a path to the volume record and
 // what is told about it, or the refusal with the alert's texts.
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 #include "loading/VolumeLoader.h"
 
 #include "SeriesFixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "loading/DJPEG2KDecoderBase.h"
+#include "loading/jpeg2000/DJPEG2KDecoderBase.h"
 
-#include "loading/DJPEG2KCodecParameter.h"
-#include "loading/OpenJpegFrame.h"
+#include "loading/jpeg2000/DJPEG2KCodecParameter.h"
+#include "loading/jpeg2000/OpenJpegFrame.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcerror.h>

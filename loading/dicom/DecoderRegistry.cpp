@@ -1,6 +1,6 @@
-#include "loading/DecoderRegistry.h"
+#include "loading/dicom/DecoderRegistry.h"
 
-#include "loading/DJPEG2KDecoderRegistration.h"
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 
 #include <dcmtk/dcmjpls/djdecode.h>
 

@@ -1,4 +1,4 @@
-#include "loading/SeriesReader.h"
+#include "loading/series/SeriesReader.h"
 
 #include "kit/Dispatch.h"
 #include "kit/Log.h"

@@ -1,4 +1,4 @@
-#include "loading/DicomFileWalk.h"
+#include "loading/series/DicomFileWalk.h"
 
 #include "kit/Log.h"
 

@@ -1,4 +1,4 @@
-#include "loading/SeriesArrangement.h"
+#include "loading/series/SeriesArrangement.h"
 
 #include "kit/Log.h"
 #include "loading/ShortList.h"

@@ -1,7 +1,7 @@
-#include "loading/DJPEG2KDecoderRegistration.h"
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 
-#include "loading/DJPEG2KCodecParameter.h"
-#include "loading/DJPEG2KDecoder.h"
+#include "loading/jpeg2000/DJPEG2KCodecParameter.h"
+#include "loading/jpeg2000/DJPEG2KDecoder.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "loading/DicomPixelDecoder.h"
+#include "loading/dicom/DicomPixelDecoder.h"
 
 #include "kit/Log.h"
-#include "loading/DecoderRegistry.h"
-#include "loading/SliceArena.h"
+#include "loading/dicom/DecoderRegistry.h"
+#include "loading/series/SliceArena.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>

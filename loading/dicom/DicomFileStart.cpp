@@ -1,4 +1,4 @@
-#include "loading/DicomFileStart.h"
+#include "loading/dicom/DicomFileStart.h"
 
 #include <cstdint>
 

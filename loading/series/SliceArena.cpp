@@ -1,4 +1,4 @@
-#include "loading/SliceArena.h"
+#include "loading/series/SliceArena.h"
 
 #include <limits>
 #include <new>

@@ -1,4 +1,4 @@
-#include "loading/TransferSyntaxNames.h"
+#include "loading/dicom/TransferSyntaxNames.h"
 
 #include <algorithm>
 #include <array>

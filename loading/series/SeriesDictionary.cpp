@@ -1,4 +1,4 @@
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "loading/OpenJpegFrame.h"
+#include "loading/jpeg2000/OpenJpegFrame.h"
 
 #include "kit/Dispatch.h"
 

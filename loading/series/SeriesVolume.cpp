@@ -1,4 +1,4 @@
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 
 #include <cstring>
 #include <limits>

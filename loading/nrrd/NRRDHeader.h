@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loading/NRRDfmt.h"
+#include "loading/nrrd/NRRDfmt.h"
 
 #include <QByteArrayView>
 #include <QString>

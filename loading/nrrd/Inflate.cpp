@@ -1,4 +1,4 @@
-#include "loading/Inflate.h"
+#include "loading/nrrd/Inflate.h"
 
 #include "loading/VoxelBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "loading/DicomTextReader.h"
+#include "loading/dicom/DicomTextReader.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcitem.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loading/QXDicomFile.h"
-#include "loading/SliceArena.h"
+#include "loading/dicom/QXDicomFile.h"
+#include "loading/series/SliceArena.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "loading/NRRDData.h"
+#include "loading/nrrd/NRRDData.h"
 
-#include "loading/Inflate.h"
-#include "loading/NRRDEncoding.h"
+#include "loading/nrrd/Inflate.h"
+#include "loading/nrrd/NRRDEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "loading/QXDicomFile.h"
+#include "loading/dicom/QXDicomFile.h"
 
 #include "kit/Log.h"
 #include "loading/DecimalText.h"
-#include "loading/DicomFileStart.h"
-#include "loading/DicomPixelDecoder.h"
-#include "loading/DicomTextReader.h"
+#include "loading/dicom/DicomFileStart.h"
+#include "loading/dicom/DicomPixelDecoder.h"
+#include "loading/dicom/DicomTextReader.h"
 #include "loading/RegularFile.h"
-#include "loading/TransferSyntaxNames.h"
+#include "loading/dicom/TransferSyntaxNames.h"
 #include "loading/VoxelSpacing.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>

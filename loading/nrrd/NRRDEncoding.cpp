@@ -1,4 +1,4 @@
-#include "loading/NRRDEncoding.h"
+#include "loading/nrrd/NRRDEncoding.h"
 
 #include <QLatin1StringView>
 

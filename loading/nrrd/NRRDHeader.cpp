@@ -1,7 +1,7 @@
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 
 #include "loading/DecimalText.h"
-#include "loading/NRRDEncoding.h"
+#include "loading/nrrd/NRRDEncoding.h"
 #include "loading/VoxelSpacing.h"
 
 #include <QFileInfo>

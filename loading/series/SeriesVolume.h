@@ -1,7 +1,7 @@
 #pragma once
 
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QString>
 

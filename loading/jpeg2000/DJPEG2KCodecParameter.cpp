@@ -1,4 +1,4 @@
-#include "loading/DJPEG2KCodecParameter.h"
+#include "loading/jpeg2000/DJPEG2KCodecParameter.h"
 
 DJPEG2KCodecParameter::DJPEG2KCodecParameter(int numberOfThreads) : _numberOfThreads(numberOfThreads) {}
 

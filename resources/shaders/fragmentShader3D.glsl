@@ -111,14 +111,14 @@ vec3 integrals(float v) { return greyscale == 1 ? vec3(greyIntegral(v)) : curveI
 vec3 values(float v) { return greyscale == 1 ? vec3(greyValue(v)) : curveValues(v); }
 
 // Colour and opacity of the segment between two samples.
-vec4 segment(float previous, float value, vec3 previousIntegral, vec3 integral) {
+vec4 segment(float previous, float value) {
     float dv = value - previous;
     float opacityScale = greyscale == 1 ? kGreyOpacity : 1.0;
     if (abs(dv) <= kPointSegment) {
         vec3 c = clamp(values(0.5 * (value + previous)), 0.0, 1.0);
         return vec4(c, max(c.r, max(c.g, c.b)) * opacityScale);
     }
-    vec3 sum = (integral - previousIntegral) * sign(dv);
+    vec3 sum = (integrals(value) - integrals(previous)) * sign(dv);
     float low = min(previous, value), high = max(previous, value);
     float defined = max(min(high, supportHigh) - max(low, supportLow), kPointSegment);
     float opacity = clamp(max(sum.r, max(sum.g, sum.b)) / abs(dv), 0.0, 1.0);
@@ -158,7 +158,6 @@ void main() {
     // next sample lands where something can show.
     bool havePrevious = false;
     float previous = 0.0;
-    vec3 previousIntegral = vec3(0.0);
     int k = 0;
     while (k < count) {
         float t = tStart + float(k) * dt;
@@ -179,13 +178,12 @@ void main() {
             }
         }
         float value = storedValue(eyeTex + t * d);
-        vec3 integral = integrals(value);
-        if (k > 0) {
-            if (!havePrevious) {
-                previous = storedValue(eyeTex + (t - dt) * d);
-                previousIntegral = integrals(previous);
-            }
-            vec4 s = segment(previous, value, previousIntegral, integral);
+        if (!havePrevious && k > 0)
+            previous = storedValue(eyeTex + (t - dt) * d);
+        // A segment whose values all lie below or all above where the transfer function is
+        // defined adds nothing (most of them: plateaus of one tissue).
+        if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
+            vec4 s = segment(previous, value);
             if (s.a > 0.0) {
                 float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);
                 accumulated += (1.0 - alpha) * segmentAlpha * s.rgb;
@@ -195,7 +193,6 @@ void main() {
             }
         }
         previous = value;
-        previousIntegral = integral;
         havePrevious = leapTo < 0;
         k = leapTo < 0 ? k + 1 : leapTo;
     }

@@ -317,9 +317,10 @@ TEST_F(ModelFixture, EveryEditIsUndoneAndRedoneAsOneStepAndTheRendererFollows) {
         m.undo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), before);
         EXPECT_FALSE(m.canUndo());
-        // The selected curve, blue at index 0 again, is sent to its slot.
-        ASSERT_EQ(renderer.slotIndexes(), std::vector<qint32>{2});
-        EXPECT_EQ(renderer.exports[0].points, m.curves().curves()[0].first(4));
+        // Every curve is sent, red, green and blue into their slots.
+        ASSERT_EQ(renderer.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+        EXPECT_EQ(renderer.exports[0].points, m.curves().curves()[2]);
+        EXPECT_EQ(renderer.exports[2].points.first(m.curves().curves()[0].size()), m.curves().curves()[0]);
 
         m.redo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), after);
@@ -327,6 +328,22 @@ TEST_F(ModelFixture, EveryEditIsUndoneAndRedoneAsOneStepAndTheRendererFollows) {
         m.undo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), before);
     }
+}
+
+// An undone edit of a curve that is no longer selected still reaches the renderer.
+TEST_F(ModelFixture, UndoOfAnotherCurveThanTheSelectedOneReachesTheRenderer) {
+    addColourCurves();
+    model.curves().setSelectedCurveIndex(2);
+    model.curves().replacePointAtIndex(1, 2, {140, 0.2});  // the red curve
+    model.selectCurveAtIndex(0);                          // then the blue one is selected
+    delegate.exports.clear();
+    model.undo();
+    ASSERT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+    EXPECT_EQ(delegate.exports[0].points, kRedPreset);
+    delegate.exports.clear();
+    model.redo();
+    ASSERT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+    EXPECT_EQ(delegate.exports[0].points[1], QPointF(140, 0.2));
 }
 
 TEST_F(ModelFixture, UndoByIndexStaysOnTheRightCurveAcrossInsertions) {

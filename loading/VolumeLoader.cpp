@@ -51,6 +51,11 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
     loaded.modality = first.modality();
     loaded.transferSyntax = first.xfer2();
     loaded.photometric = photometricCode(first.photinterpret());
+    QStringList name;
+    for (const QString& part : {first.patientName(), first.seriesDescription()})
+        if (!part.trimmed().isEmpty())
+            name << part.trimmed();
+    loaded.volumeName = name.join(QStringLiteral(", "));
     QStringList notices{notice, arrangement.notice};
     notices.removeAll(QString());
     loaded.notice = notices.join(QLatin1Char('\n'));
@@ -76,6 +81,7 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     volume.setWl(kNRRDWindowLevel);
     volume.setData(record.data);
     loaded.patientName = QFileInfo(headerPath).completeBaseName();
+    loaded.volumeName = QFileInfo(headerPath).fileName();
     loaded.modality = QStringLiteral("OT");
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
     loaded.import = std::move(record);

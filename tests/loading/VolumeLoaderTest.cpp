@@ -53,15 +53,16 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         float spacingZ, ww;
         const char* patientName;
         const char* modality;
+        const char* volumeName;  // what window titles call it
     } cases[] = {
-        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT"},
-        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
-        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
-        {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT"},
-        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", ""},
-        {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", ""},
-        {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", ""},
-        {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", ""},
+        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT", "attached.nrrd"},
+        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
+        {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", "", ""},
+        {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", "", ""},
+        {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -80,6 +81,7 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         EXPECT_FLOAT_EQ(volume.cellspaceZ(), c.spacingZ);
         EXPECT_EQ(loaded.patientName, QString::fromLatin1(c.patientName));
         EXPECT_EQ(loaded.modality, QString::fromLatin1(c.modality));
+        EXPECT_EQ(loaded.volumeName, QString::fromLatin1(c.volumeName));
         EXPECT_EQ(loaded.photometric, 2);
         EXPECT_TRUE(loaded.notice.contains(QString::fromLatin1(c.told))) << loaded.notice.toStdString();
         EXPECT_EQ(loaded.notice.isEmpty(), *c.told == '\0');

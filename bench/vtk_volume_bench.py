@@ -120,6 +120,8 @@ def main():
     reader.SetFileName(args.raw)
     reader.SetFileDimensionality(3)
     reader.SetDataScalarTypeToShort()
+    # Row 0 of the file at y = 0, as the viewer's texture has it (VTK's default flips rows).
+    reader.FileLowerLeftOn()
     reader.SetDataByteOrderToLittleEndian()
     reader.SetNumberOfScalarComponents(1)
     reader.SetDataExtent(0, WIDTH - 1, 0, HEIGHT - 1, 0, DEPTH - 1)

@@ -14,7 +14,9 @@
 // zero outside them, the opacity the largest of the three.
 
 uniform sampler3D FragmentTexture0;   // stored value / 32767, trilinear
-uniform isampler3D FragmentTexture1;  // per block of the volume: 1 when it can show, 0 when empty
+// Per block of the volume: 0 where something can show, else the distance (in blocks, along
+// the largest axis difference) to the nearest such block.
+uniform isampler3D FragmentTexture1;
 
 in vec3 texCoord;
 flat in vec3 eyeTex;
@@ -165,11 +167,16 @@ void main() {
         if (skipping && t >= tBlockEnd) {
             vec3 p = eyeTex + t * d;
             ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
-            vec3 low = vec3(block) * blockSide, high = min(low + blockSide, vec3(1.0));
+            int distance = texelFetch(FragmentTexture1, block, 0).r;
+            // The blocks within distance - 1 of this one are empty: the ray is in this block,
+            // or in that cube of empty blocks, until it leaves it.
+            int reach = max(distance - 1, 0);
+            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
+            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
             vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
             tBlockEnd = min(leave.x, min(leave.y, leave.z));
-            if (texelFetch(FragmentTexture1, block, 0).r == 0) {
-                // Segments inside an empty block add nothing: on to the first sample past it.
+            if (distance > 0) {
+                // Segments inside empty blocks add nothing: on to the first sample past them.
                 leapTo = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
                 if (!havePrevious) {
                     k = leapTo;

@@ -255,3 +255,57 @@ TEST(QxviewerCommandLineTest, APathOnTheCommandLineIsOpenedAtStart) {
         white += qGray(image.pixel(x, image.height() / 2)) == 255;
     EXPECT_GT(white, image.width() / 3) << "the imported volume is not what the window shows";
 }
+
+// `--snapshot3d`: the sample in the curves' colours and through the window in grey, a
+// volume from a path, and the mistakes the options refuse.
+TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
+    QTemporaryDir dir;
+    const QString colour = dir.filePath("colour.png");
+    Outcome r = qxviewer({"--snapshot3d", colour, "--size", "320x240"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QImage image(colour);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0u) << "air around the head";
+    const QRgb centre = image.pixel(160, 120);
+    EXPECT_GT(qRed(centre), qBlue(centre)) << "the preset curves colour the head warm";
+
+    const QString grey = dir.filePath("grey.png");
+    r = qxviewer({"--snapshot3d", grey, "--size", "320x240", "--clutmode", "1", "--azimuth", "90"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(grey);
+    int lit = 0, coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            lit += qGray(p) > 40;
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+        }
+    EXPECT_GT(lit, 2000) << "the skull through the window 1300 / 1700";
+    EXPECT_EQ(coloured, 0);
+
+    // A cube of value 300 filling a 16-voxel NRRD volume.
+    QByteArray voxels;
+    const std::int16_t value = 300;
+    for (int i = 0; i < 16 * 16 * 16; ++i)
+        voxels.append(reinterpret_cast<const char*>(&value), 2);
+    QFile nrrd(dir.filePath("cube.nrrd"));
+    ASSERT_TRUE(nrrd.open(QIODevice::WriteOnly));
+    nrrd.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 16 16 16\nencoding: raw\n\n" + voxels);
+    nrrd.close();
+    const QString cube = dir.filePath("cube.png");
+    r = qxviewer({"--snapshot3d", cube, "--size", "200x200", nrrd.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(cube);
+    EXPECT_GT(qRed(image.pixel(100, 100)), 100) << "the cube fills the middle";
+    EXPECT_EQ(image.pixel(3, 100) & 0xFFFFFF, 0u);
+
+    for (const QStringList& wrong : {QStringList{"--snapshot3d", cube, "--clutmode", "2"},
+                                     QStringList{"--snapshot3d", cube, "--azimuth", "left"}}) {
+        const Outcome refused = qxviewer(wrong);
+        EXPECT_EQ(refused.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.startsWith("qxviewer: ")) << refused.err.toStdString();
+    }
+    const Outcome missing = qxviewer({"--snapshot3d", cube, dir.filePath("missing.nrrd")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("missing.nrrd")) << missing.err.toStdString();
+}

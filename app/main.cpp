@@ -2,10 +2,12 @@
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Snapshot2D.h"
+#include "app/Snapshot3D.h"
 #include "app/VolumeInfo.h"
 #include "app/WindowController2D.h"
 #include "kit/Window.h"
 #include "kit/gpu/GLDevice.h"
+#include "kit/gpu/OpaqueImage.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
@@ -31,7 +33,7 @@ void snapshotWindowLater(const QString& path, QSize size, int* status) {
     QPointer<kit::Window> window = windows.first();
     window->resize(size);
     QTimer::singleShot(800, qApp, [window, path, status] {
-        if (!window || !window->grab().save(path, "PNG")) {
+        if (!window || !gpu::opaqueImage(window->grab().toImage()).save(path, "PNG")) {
             fail(QStringLiteral("cannot write %1").arg(path));
             *status = 1;
         }
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
+    case CommandLine::Action::Snapshot3D:
     case CommandLine::Action::SnapshotWindow:
         break;
     }
@@ -74,6 +77,21 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::Snapshot2D) {
         QString error;
         if (!writeSnapshot2D(line.snapshotPath, line.snapshotSize, &error)) {
+            fail(error);
+            return 1;
+        }
+        return 0;
+    }
+
+    if (line.action == CommandLine::Action::Snapshot3D) {
+        QString error;
+        Snapshot3DRequest request;
+        request.path = line.snapshotPath;
+        request.size = line.snapshotSize;
+        request.azimuth = line.azimuth;
+        request.clutmode = line.clutmode;
+        request.volumePath = line.paths.value(0);
+        if (!writeSnapshot3D(request, &error)) {
             fail(error);
             return 1;
         }

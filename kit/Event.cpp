@@ -4,8 +4,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <cmath>
-
 namespace kit {
 
 namespace {
@@ -61,10 +59,12 @@ Event EventTranslator::wheel(const QWheelEvent& event, const QWidget& receiver) 
     Event e;
     e.type = Event::Type::ScrollWheel;
     e.locationInWindow = locationInWindow(receiver, event.position());
-    // A notch is 120 eighths of a degree; touchpads send fractions of it, which add up.
-    const double amount = scrollCarry_ + event.angleDelta().y() / 120.0;
+    // A notch is 120 eighths of a degree; touchpads send fractions of it, which add up. The
+    // carry stays in eighths, so that fractions make whole notches without rounding error.
+    const int eighths = scrollCarry_ + event.angleDelta().y();
+    const double amount = eighths / 120.0;
     e.scrollingDeltaY = amount;
-    scrollCarry_ = amount - std::trunc(amount);
+    scrollCarry_ = eighths % 120;
     e.deltaY = amount;
     e.modifierFlags = modifierFlags(event.modifiers());
     return e;

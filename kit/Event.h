@@ -54,7 +54,7 @@ public:
 
 private:
     QPointF lastGlobal_;
-    double scrollCarry_ = 0;
+    int scrollCarry_ = 0;  // eighths of a degree, less than a notch
 };
 
 }  // namespace kit

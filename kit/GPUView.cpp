@@ -11,6 +11,10 @@ namespace kit {
 
 GPUView::GPUView(QWidget* parent, std::shared_ptr<gpu::Device> device)
     : QOpenGLWidget(parent), EventHandling(static_cast<QWidget&>(*this)), device_(std::move(device)) {
+    // The framebuffer keeps the last picture between paints, so a view at rest is not redrawn.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // A new framebuffer (new size or screen) holds no picture yet.
+    connect(this, &QOpenGLWidget::resized, this, [this] { needsDisplay_ = true; });
     clock_.setInterval(16);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &GPUView::tick);
@@ -38,20 +42,45 @@ void GPUView::setPaused(bool paused) {
         clock_.start();
 }
 
-void GPUView::tick() {
-    // A hidden view draws nothing, but its delegate still runs so that state goes on.
-    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed())
+void GPUView::setNeedsDisplay() {
+    needsDisplay_ = true;
+    if (isExposed())
         update();
-    else
-        drawFrame(nullptr);
 }
 
-void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
+bool GPUView::isExposed() const {
+    return isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed();
+}
+
+void GPUView::reportDrawableSize() {
     const QSizeF size = drawableSize();
     if (delegate_ && size != lastDrawableSize_) {
         lastDrawableSize_ = size;
         delegate_->mtkViewDrawableSizeWillChange(*this, size);
     }
+}
+
+void GPUView::updateDelegate() {
+    reportDrawableSize();
+    if (delegate_ && delegate_->updateInMTKView(*this))
+        needsDisplay_ = true;
+}
+
+// State goes on whether or not the view is exposed; a hidden view draws when it is exposed
+// again.
+void GPUView::tick() {
+    updateDelegate();
+    if (needsDisplay_ && isExposed())
+        update();
+}
+
+void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
+    updateDelegate();
+    draw(pass);
+}
+
+void GPUView::draw(const gpu::RenderPassDescriptor* pass) {
+    reportDrawableSize();
     if (pass) {
         pass_ = *pass;
         drawable_ = gpu::Drawable{pass->size};
@@ -60,19 +89,6 @@ void GPUView::drawFrame(const gpu::RenderPassDescriptor* pass) {
         delegate_->drawInMTKView(*this);
     pass_.reset();
     drawable_.reset();
-
-    if (scrollActive_) {
-        if (pendingScrolls_.empty()) {
-            scrollActive_ = false;
-            Event end;
-            end.type = Event::Type::ScrollWheel;
-            scrollWheel(end);
-        } else {
-            const Event next = pendingScrolls_.front();
-            pendingScrolls_.pop_front();
-            scrollWheel(next);
-        }
-    }
 }
 
 QImage GPUView::drawFrameOffscreen() {
@@ -82,37 +98,32 @@ QImage GPUView::drawFrameOffscreen() {
     gpu::RenderPassDescriptor pass;
     pass.size = drawableSize().toSize();
     pass.clearColor = clearColor_;
-    return gl->renderToImage(pass, [this](const gpu::RenderPassDescriptor& p) { drawFrame(&p); });
+    return gl->renderToImage(pass, [this](const gpu::RenderPassDescriptor& p) { draw(&p); });
 }
 
 void GPUView::initializeGL() {
     context()->extraFunctions()->glGenVertexArrays(1, &vertexArray_);
+    needsDisplay_ = true;
 }
 
+// Qt also paints for reasons of its own (a label over the view changed its text); the
+// framebuffer then still holds the current picture.
 void GPUView::paintGL() {
+    if (!needsDisplay_)
+        return;
+    needsDisplay_ = false;
     gpu::RenderPassDescriptor pass;
     pass.framebuffer = defaultFramebufferObject();
     pass.vertexArray = vertexArray_;
     pass.size = drawableSize().toSize();
     pass.clearColor = clearColor_;
     pass.hasDepth = format().depthBufferSize() > 0;
-    drawFrame(&pass);
+    draw(&pass);
 }
 
 void GPUView::resizeEvent(QResizeEvent* event) {
     QOpenGLWidget::resizeEvent(event);
     NotificationCenter::defaultCenter().post(frameDidChangeNotification, this);
-}
-
-void GPUView::dispatch(const Event& event) {
-    if (event.type == Event::Type::ScrollWheel) {
-        if (scrollActive_) {
-            pendingScrolls_.push_back(event);
-            return;
-        }
-        scrollActive_ = true;
-    }
-    EventHandling::dispatch(event);
 }
 
 bool GPUView::event(QEvent* event) { return routeEvent(*event) || QOpenGLWidget::event(event); }

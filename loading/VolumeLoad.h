@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loading/NRRDfmt.h"
+#include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QString>
 
@@ -23,6 +23,9 @@ struct VolumeLoad {
     // header's file name, "OT" and "NRRD" with the encoding.
     QString patientName, patientID, patientAge, patientSex, modality, transferSyntax;
     int photometric = 2;  // as `photometricCode` gives it
+    // What names the volume in window titles: a series' patient name and description, an
+    // import's header file name.
+    QString volumeName;
 
     // Files of the series left out, and why; told after the volume is shown.
     QString notice;

@@ -1,10 +1,11 @@
 #include "viewer2d/QXRenderer2D.h"
 
 #include "kit/Log.h"
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 const std::array<QXRenderer2D::SliceVertex, 6> QXRenderer2D::kQuad{{
     {{512, -512}, {1, 1}},
@@ -41,7 +42,6 @@ QXRenderer2D::QXRenderer2D(QXMTKView2D& view) {
     }
     adoptVolume();
     _vertices = _device->newBuffer(kQuad.data(), sizeof(kQuad));
-    fillTexture();
 }
 
 QXRenderer2D::~QXRenderer2D() = default;
@@ -107,6 +107,7 @@ void QXRenderer2D::replaceVolume(VoxelBuffer data, std::uint64_t width, std::uin
     qxdata_->setCellspaceX(_cellspaceX);
     qxdata_->setCellspaceY(_cellspaceY);
     qxdata_->setCellspaceZ(_cellspaceZ);
+    volumeChanged();
 }
 
 // Window, sizes and spacing from the volume record, back at slice 0.
@@ -123,6 +124,13 @@ void QXRenderer2D::adoptVolume() {
     selectedZMax_ = static_cast<int>(_depth - 1);
     setSelectedZ(0);
     photointerpret_ = 2;
+    volumeChanged();
+}
+
+void QXRenderer2D::volumeChanged() {
+    changed_ = true;
+    textureStale_ = true;
+    stateUnannounced_ = true;
 }
 
 // Uploads slice `selectedZ` into the slice texture. A volume that is missing, shorter than
@@ -141,7 +149,7 @@ void QXRenderer2D::fillTexture() {
     // Colour voxels (blue, green, red, 255) travel as two 16-bit channels that the shader
     // takes apart again, so the slice stays one integer texture.
     const gpu::PixelFormat format = voxelSize == 4 ? gpu::PixelFormat::RG16Sint : gpu::PixelFormat::R16Sint;
-    // A texture of unchanged size is refilled rather than made anew on every frame.
+    // A texture of unchanged size is refilled rather than made anew for every slice.
     if (!_texture || _texture->width() != w || _texture->height() != h || _texture->pixelFormat() != format) {
         gpu::TextureDescriptor d;
         d.textureType = gpu::TextureType::Type2D;
@@ -160,29 +168,36 @@ void QXRenderer2D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) {
     _viewportSize = {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
 }
 
-void QXRenderer2D::drawInMTKView(kit::GPUView& view) {
-    auto& view2d = static_cast<QXMTKView2D&>(view);
-    fillTexture();
-
+bool QXRenderer2D::updateInMTKView(kit::GPUView& view) {
+    // Movements made while measuring belong to the measurement: taken, and dropped.
+    const QXMTKView2D::Input input = static_cast<QXMTKView2D&>(view).takeInput();
     if (_mode2dviewer == 0) {
-        setWw(ww_ + view2d.deltaX());
-        setWl(static_cast<qint64>(std::trunc(static_cast<double>(wl_) - static_cast<double>(view2d.deltaY()))));
+        const bool announce = std::exchange(stateUnannounced_, false);
+        if (input.deltaX != 0 || input.deltaY != 0 || announce) {
+            setWw(ww_ + input.deltaX);
+            setWl(wl_ - input.deltaY);
+        }
+        // Several notches in one frame go as far as the volume allows, as the same notches
+        // would one frame each.
+        if (selectedZMax_ >= 1) {
+            std::int64_t z = selectedZ_;
+            if (input.swipeZ != 0)
+                z = std::clamp<std::int64_t>(z - input.swipeZ, 0, selectedZMax_);
+            if (z != selectedZ_ || announce)
+                setSelectedZ(static_cast<int>(z));
+        }
     }
+    return std::exchange(changed_, false);
+}
+
+void QXRenderer2D::drawInMTKView(kit::GPUView& view) {
+    if (std::exchange(textureStale_, false))
+        fillTexture();
     _wlww = {static_cast<std::int32_t>(wl_), static_cast<std::int32_t>(ww_)};
-
-    if (_mode2dviewer == 0 && selectedZMax_ >= 1) {
-        const std::int64_t s = view2d.swipeZ();
-        const std::int64_t c = std::int64_t{selectedZ_} - s;
-        // A step that would leave the volume is dropped whole, not clamped.
-        if (c <= selectedZMax_ && s <= selectedZ_)
-            setSelectedZ(static_cast<int>(c));
-    }
-
     const float ex = _cellspaceX * static_cast<float>(_width);
     const float ey = _cellspaceY * static_cast<float>(_height);
     const float m = ey > ex ? ey : ex;
     _scale = {ex / m, ey / m, _cellspaceZ * static_cast<float>(_height) / m, 0};
-
     DrawA(view);
 }
 
@@ -214,19 +229,30 @@ void QXRenderer2D::DrawA(kit::GPUView& view) {
 void QXRenderer2D::getPost(const kit::Notification& note) {
     qCDebug(qxRender).noquote() << note.object.toString() << "in renderer2D";
     _mode2dviewer = note.object.toString().toInt();
+    changed_ = true;
 }
 
 void QXRenderer2D::setWl(qint64 wl) {
     wl_ = wl;
+    changed_ = true;
     emit wlChanged();
 }
 
 void QXRenderer2D::setWw(qint64 ww) {
     ww_ = ww;
+    changed_ = true;
     emit wwChanged();
 }
 
 void QXRenderer2D::setSelectedZ(int z) {
     selectedZ_ = z;
+    changed_ = true;
+    textureStale_ = true;
     emit selectedZChanged();
+}
+
+void QXRenderer2D::setPhotointerpret(int code) {
+    photointerpret_ = code;
+    changed_ = true;
+    textureStale_ = true;
 }

@@ -2,9 +2,9 @@
 
 #include "kit/GPUView.h"
 #include "kit/NotificationCenter.h"
-#include "loading/NRRDfmt.h"
+#include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QObject>
 
@@ -14,9 +14,10 @@
 
 class QXMTKView2D;
 
-// Draws one slice of the current volume into the 2D view on every frame, with the window
-// (level, width) and the photometric code applied on the GPU, and folds the view's mouse
-// and scroll movements into the window and the slice index.
+// Draws one slice of the current volume into the 2D view, with the window (level, width)
+// and the photometric code applied on the GPU. Once per frame it takes the view's mouse and
+// scroll movements and folds them into the window and the slice index; the view draws
+// again only when the picture changed.
 class QXRenderer2D : public QObject, public kit::GPUViewDelegate {
     Q_OBJECT
     Q_PROPERTY(qint64 wl READ wl WRITE setWl NOTIFY wlChanged)
@@ -46,6 +47,9 @@ public:
     void updateVolumeDataWithNRRDfmt(const NRRDfmt* record);
 
     void mtkViewDrawableSizeWillChange(kit::GPUView& view, QSizeF size) override;
+    // In the normal mode a drag right widens the window, a drag down lowers the level, one
+    // point per unit, and a scroll notch away from the user moves one slice toward 0.
+    bool updateInMTKView(kit::GPUView& view) override;
     void drawInMTKView(kit::GPUView& view) override;
     void DrawA(kit::GPUView& view);
 
@@ -62,7 +66,7 @@ public:
     void setWw(qint64 ww);
     void setSelectedZ(int z);
     void setSelectedZMax(int z) { selectedZMax_ = z; }
-    void setPhotointerpret(int code) { photointerpret_ = code; }
+    void setPhotointerpret(int code);
 
     // What the frame sends to the GPU, for tests and observers.
     int mode2dviewer() const { return _mode2dviewer; }
@@ -82,6 +86,8 @@ private:
     // Replaces the buffer and sizes, keeping the volume record in step; back at slice 0.
     void replaceVolume(VoxelBuffer data, std::uint64_t width, std::uint64_t height, std::uint64_t depth,
                        std::array<float, 3> spacing);
+    // Everything that the next picture shows may have changed.
+    void volumeChanged();
     void fillTexture();
 
     std::shared_ptr<gpu::Device> _device;
@@ -102,5 +108,12 @@ private:
     VoxelBuffer data_;
     qint64 wl_ = 0;
     qint64 ww_ = 0;
+    // The next picture differs from the last one drawn.
+    bool changed_ = true;
+    // The texture does not hold the selected slice of the current volume.
+    bool textureStale_ = true;
+    // The window was assigned without its setters, or observers came after the slice was
+    // set: they learn both on the next update in the normal mode.
+    bool stateUnannounced_ = true;
     kit::NotificationCenter::Token modeObservation_;
 };

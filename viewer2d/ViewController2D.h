@@ -2,12 +2,13 @@
 
 #include "kit/ViewController.h"
 #include "kit/gpu/Device.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/Viewer3DLauncher.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -57,6 +58,9 @@ public:
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
     // beside it, without asking (the command line's PATH).
     void openPath(const QString& path);
+    // Opens a 3D viewer on the volume shown, or says why it cannot.
+    void menuShow3DViewerAction(QObject* sender);
+    const Viewer3DLauncher& viewers3D() const { return viewers3D_; }
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
@@ -102,4 +106,7 @@ private:
     // Numbers the loads; only the latest one started may show what it read.
     quint64 loadsStarted_ = 0;
     bool loading_ = false;
+    // What names the volume shown in the 3D viewers' titles.
+    QString volumeName_ = QStringLiteral("Sample volume");
+    Viewer3DLauncher viewers3D_;
 };

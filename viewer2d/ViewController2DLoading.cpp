@@ -1,4 +1,5 @@
-// The 2D viewer controller's commands that open volumes: DICOM series and NRRD imports.
+// The 2D viewer controller's commands that open volumes: DICOM series, NRRD imports, and a
+// 3D viewer on the volume shown.
 #include "viewer2d/ViewController2D.h"
 
 #include "kit/Alert.h"
@@ -27,9 +28,10 @@ void showAlert(const QString& message, const QString& informative) {
 }  // namespace
 
 bool ViewController2D::tryToPerform(std::string_view selector, QObject* sender) {
-    static constexpr std::array<kit::Action<ViewController2D>, 2> kActions{{
+    static constexpr std::array<kit::Action<ViewController2D>, 3> kActions{{
         {"menuOpenDicomAction", &ViewController2D::menuOpenDicomAction},
         {"menuImportAction", &ViewController2D::menuImportAction},
+        {"menuShow3DViewerAction", &ViewController2D::menuShow3DViewerAction},
     }};
     return kit::performAction<ViewController2D>(*this, kActions, selector, sender);
 }
@@ -45,6 +47,11 @@ void ViewController2D::menuOpenDicomAction(QObject*) {
     }
     if (result == kit::OpenPanel::OK && !panel.URL().isEmpty())
         open(OpenRequest::forPath(panel.URL(), false));
+}
+
+void ViewController2D::menuShow3DViewerAction(QObject*) {
+    if (const auto refusal = viewers3D_.show3DViewer(*renderer_, volumeName_))
+        showAlert(refusal->messageText, refusal->informativeText);
 }
 
 void ViewController2D::openPath(const QString& path) { open(OpenRequest::forPath(path, true)); }
@@ -141,6 +148,7 @@ void ViewController2D::announceNewVolume() {
 
 void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
+    volumeName_ = loaded.volumeName;
     annotationview_->setSliceWidth(static_cast<float>(v.width()));
     annotationview_->setSliceHeight(static_cast<float>(v.height()));
     annotationview_->setCellspaceX(v.cellspaceX());

@@ -20,7 +20,8 @@ public:
     std::uint32_t depth() const { return descriptor_.depth; }
     PixelFormat pixelFormat() const { return descriptor_.pixelFormat; }
     // Copies the region from CPU memory at the call. bytesPerImage is the distance between
-    // the slices of a 3D region (0 for 2D).
+    // the slices of a 3D region, 0 for tightly packed slices (see uploadLayout); bytes whose
+    // layout cannot hold the region are not uploaded.
     virtual void replaceRegion(const Region& region, std::uint32_t mipmapLevel, const void* bytes,
                                std::size_t bytesPerRow, std::size_t bytesPerImage = 0) = 0;
 
@@ -87,6 +88,16 @@ private:
     DepthStencilDescriptor descriptor_;
 };
 
+// How a fragment texture is sampled. Integer textures are always read nearest.
+class SamplerState {
+public:
+    explicit SamplerState(const SamplerDescriptor& d) : descriptor_(d) {}
+    const SamplerDescriptor& descriptor() const { return descriptor_; }
+
+private:
+    SamplerDescriptor descriptor_;
+};
+
 class RenderCommandEncoder {
 public:
     virtual ~RenderCommandEncoder() = default;
@@ -100,6 +111,12 @@ public:
     virtual void setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) = 0;
     virtual void setFragmentBytes(const void* bytes, std::size_t length, int index) = 0;
     virtual void setFragmentTexture(const std::shared_ptr<Texture>& texture, int index) = 0;
+    // The sampler of the fragment texture at index; none (the default) samples nearest and
+    // clamps to the edge.
+    virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, int index) = 0;
+    // Default: no culling, front faces clockwise on screen.
+    virtual void setCullMode(CullMode mode) = 0;
+    virtual void setFrontFacingWinding(Winding winding) = 0;
     virtual void drawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) = 0;
     virtual void endEncoding() = 0;
 };
@@ -136,9 +153,15 @@ public:
     std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) const {
         return std::make_shared<DepthStencilState>(descriptor);
     }
+    std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) const {
+        return std::make_shared<SamplerState>(descriptor);
+    }
     virtual std::unique_ptr<CommandQueue> newCommandQueue() = 0;
-    // Null when the descriptor is empty or the GPU refuses it.
+    // Null when the descriptor is empty, larger than the GPU allows, or the GPU refuses it
+    // (out of memory, a format it cannot hold).
     virtual std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) = 0;
+    // The largest width, height and depth of a 3D texture.
+    virtual std::uint32_t maxTexture3DSize() const = 0;
     std::shared_ptr<Buffer> newBuffer(const void* bytes, std::size_t length) const {
         return std::make_shared<Buffer>(bytes, length);
     }

@@ -38,20 +38,30 @@ using Stage = GLPipeline::Stage;
 class GLEncoder : public RenderCommandEncoder {
 public:
     GLEncoder(std::shared_ptr<GLDevice> device, const RenderPassDescriptor& pass)
-        : device_(std::move(device)), pass_(pass) {
-        viewport_.width = pass.size.width();
-        viewport_.height = pass.size.height();
+        : device_(std::move(device)), pass_(pass), size_(pass.targetSize()), hasDepth_(pass.targetHasDepth()),
+          framebuffer_(pass.framebuffer) {
+        viewport_.width = size_.width();
+        viewport_.height = size_.height();
         if (!device_->makeCurrent())
             return;
+        // A pass into textures that cannot be drawn into draws nothing (and never into the
+        // framebuffer 0 instead).
+        if (pass_.colorTexture) {
+            framebuffer_ = device_->framebuffer(*pass_.colorTexture, pass_.depthTexture.get());
+            if (!framebuffer_) {
+                ended_ = true;
+                return;
+            }
+        }
         QOpenGLExtraFunctions& gl = device_->gl();
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, pass_.framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl.glDisable(GL_SCISSOR_TEST);
         gl.glDisable(GL_CULL_FACE);
         if (pass_.colorLoadAction == LoadAction::Clear) {
             gl.glClearColor(pass_.clearColor.redF(), pass_.clearColor.greenF(), pass_.clearColor.blueF(),
                             pass_.clearColor.alphaF());
             GLbitfield mask = GL_COLOR_BUFFER_BIT;
-            if (pass_.hasDepth) {
+            if (hasDepth_) {
                 gl.glDepthMask(GL_TRUE);
                 gl.glClearDepthf(static_cast<GLfloat>(pass_.clearDepth));
                 mask |= GL_DEPTH_BUFFER_BIT;
@@ -82,26 +92,30 @@ public:
     void setFragmentTexture(const std::shared_ptr<Texture>& texture, int index) override {
         textures_[index] = std::dynamic_pointer_cast<GLTexture>(texture);
     }
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, int index) override {
+        samplers_[index] = sampler;
+    }
+    void setCullMode(CullMode mode) override { cullMode_ = mode; }
+    void setFrontFacingWinding(Winding winding) override { winding_ = winding; }
 
     void drawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) override {
         if (ended_ || !pipeline_ || !device_->makeCurrent())
             return;
         QOpenGLExtraFunctions& gl = device_->gl();
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, pass_.framebuffer);
-        // Metal's viewport origin is the top left, OpenGL's the bottom left.
-        const double y = pass_.size.height() - viewport_.originY - viewport_.height;
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        // Metal's viewport origin is the top left, OpenGL's the bottom left. Only the origin
+        // moves: the picture is not mirrored, so what runs clockwise in normalized device
+        // coordinates runs clockwise on screen in both.
+        const double y = size_.height() - viewport_.originY - viewport_.height;
         gl.glViewport(static_cast<GLint>(viewport_.originX), static_cast<GLint>(y),
                       static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
         gl.glDepthRangef(static_cast<GLfloat>(viewport_.znear), static_cast<GLfloat>(viewport_.zfar));
         gl.glUseProgram(pipeline_->program());
         applyBlending(gl);
         applyDepth(gl);
+        applyCulling(gl);
         uploadBlocks(gl);
-        for (const auto& [index, texture] : textures_) {
-            gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(index));
-            gl.glBindTexture(texture ? texture->target() : GL_TEXTURE_2D, texture ? texture->id() : 0);
-        }
-        gl.glActiveTexture(GL_TEXTURE0);
+        bindTextures(gl);
         GLuint vao = pass_.vertexArray;
         if (!vao) {
             if (!ownVertexArray_)
@@ -112,6 +126,9 @@ public:
         gl.glDrawArrays(glPrimitive(type), vertexStart, vertexCount);
         gl.glBindVertexArray(0);
         gl.glUseProgram(0);
+        // Sampler bindings outlive the draw in the context; leave none for Qt's own drawing.
+        for (const auto& [index, texture] : textures_)
+            gl.glBindSampler(static_cast<GLuint>(index), 0);
     }
 
     void endEncoding() override {
@@ -150,13 +167,37 @@ private:
     }
 
     void applyDepth(QOpenGLExtraFunctions& gl) const {
-        if (!depth_ || !pass_.hasDepth) {
+        if (!depth_ || !hasDepth_) {
             gl.glDisable(GL_DEPTH_TEST);
             return;
         }
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(glCompare(depth_->descriptor().depthCompareFunction));
         gl.glDepthMask(depth_->descriptor().depthWriteEnabled ? GL_TRUE : GL_FALSE);
+    }
+
+    void applyCulling(QOpenGLExtraFunctions& gl) const {
+        if (cullMode_ == CullMode::None)
+            gl.glDisable(GL_CULL_FACE);
+        else {
+            gl.glEnable(GL_CULL_FACE);
+            gl.glCullFace(cullMode_ == CullMode::Front ? GL_FRONT : GL_BACK);
+        }
+        gl.glFrontFace(winding_ == Winding::Clockwise ? GL_CW : GL_CCW);
+    }
+
+    // A texture without a sampler (sampler 0) is read with its own parameters: nearest,
+    // clamped. Integer textures keep them whatever sampler is set.
+    void bindTextures(QOpenGLExtraFunctions& gl) const {
+        for (const auto& [index, texture] : textures_) {
+            const auto unit = static_cast<GLuint>(index);
+            gl.glActiveTexture(GL_TEXTURE0 + unit);
+            gl.glBindTexture(texture ? texture->target() : GL_TEXTURE_2D, texture ? texture->id() : 0);
+            const auto sampler = samplers_.find(index);
+            const bool filtered = texture && texture->filterable() && sampler != samplers_.end() && sampler->second;
+            gl.glBindSampler(unit, filtered ? device_->sampler(sampler->second->descriptor()) : 0);
+        }
+        gl.glActiveTexture(GL_TEXTURE0);
     }
 
     // Every bound block goes into one stream buffer: aligned to the uniform buffer offset
@@ -193,11 +234,17 @@ private:
 
     std::shared_ptr<GLDevice> device_;
     RenderPassDescriptor pass_;
+    QSize size_;
+    bool hasDepth_;
+    GLuint framebuffer_;
     Viewport viewport_;
     std::shared_ptr<GLPipeline> pipeline_;
     std::shared_ptr<DepthStencilState> depth_;
     std::map<std::pair<Stage, int>, Binding> bindings_;
     std::map<int, std::shared_ptr<GLTexture>> textures_;
+    std::map<int, std::shared_ptr<SamplerState>> samplers_;
+    CullMode cullMode_ = CullMode::None;
+    Winding winding_ = Winding::Clockwise;
     GLuint stream_ = 0;
     GLuint ownVertexArray_ = 0;
     bool ended_ = false;

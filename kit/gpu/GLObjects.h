@@ -21,6 +21,11 @@ public:
                        std::size_t bytesPerImage) override;
     GLuint id() const { return id_; }
     GLenum target() const;
+    // Integer textures are only complete when read nearest; a sampler must not filter them.
+    bool filterable() const;
+    // A format that a framebuffer can draw colour into, or depth.
+    bool colorRenderable() const;
+    bool depthRenderable() const;
 
     GLTexture(std::shared_ptr<GLDevice> device, const TextureDescriptor& descriptor, GLuint id);
 

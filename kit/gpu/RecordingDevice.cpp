@@ -1,6 +1,10 @@
 #include "kit/gpu/RecordingDevice.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace gpu {
 
@@ -10,27 +14,39 @@ using Kind = RecordedCommand::Kind;
 
 class RecordingPipeline : public RenderPipelineState {
 public:
-    explicit RecordingPipeline(QString label) : RenderPipelineState(std::move(label)) {}
+    explicit RecordingPipeline(const RenderPipelineDescriptor& d) : RenderPipelineState(d.label), descriptor_(d) {}
+    const RenderPipelineDescriptor& descriptor() const { return descriptor_; }
+
+private:
+    RenderPipelineDescriptor descriptor_;
 };
 
 class RecordingEncoder : public RenderCommandEncoder {
 public:
-    explicit RecordingEncoder(RecordedCommandBuffer& buffer) : buffer_(buffer) { buffer_.encoders.emplace_back(); }
+    RecordingEncoder(RecordedCommandBuffer& buffer, const RenderPassDescriptor& pass) : buffer_(buffer) {
+        buffer_.encoders.emplace_back().pass = pass;
+        const QSize size = pass.targetSize();
+        state_.viewport.width = size.width();
+        state_.viewport.height = size.height();
+    }
 
     void setLabel(const QString& label) override { encoder().label = label; }
     void setViewport(const Viewport& viewport) override {
         RecordedCommand c{Kind::Viewport};
-        c.viewport = viewport;
+        c.viewport = state_.viewport = viewport;
         add(std::move(c));
     }
     void setRenderPipelineState(const std::shared_ptr<RenderPipelineState>& state) override {
         RecordedCommand c{Kind::Pipeline};
         c.object = state.get();
+        const auto* pipeline = dynamic_cast<const RecordingPipeline*>(state.get());
+        state_.pipeline = pipeline ? std::optional(pipeline->descriptor()) : std::nullopt;
         add(std::move(c));
     }
     void setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) override {
         RecordedCommand c{Kind::DepthStencil};
         c.object = state.get();
+        state_.depthStencil = state ? std::optional(state->descriptor()) : std::nullopt;
         add(std::move(c));
     }
     void setVertexBuffer(const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) override {
@@ -49,6 +65,27 @@ public:
         RecordedCommand c{Kind::FragmentTexture};
         c.index = index;
         c.object = texture.get();
+        if (texture)
+            textures_.insert(index);
+        else
+            textures_.erase(index);
+        add(std::move(c));
+    }
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, int index) override {
+        RecordedCommand c{Kind::FragmentSamplerState};
+        c.index = index;
+        c.object = sampler.get();
+        samplers_[index] = sampler ? sampler->descriptor() : SamplerDescriptor{};
+        add(std::move(c));
+    }
+    void setCullMode(CullMode mode) override {
+        RecordedCommand c{Kind::CullMode};
+        c.cullMode = state_.cullMode = mode;
+        add(std::move(c));
+    }
+    void setFrontFacingWinding(Winding winding) override {
+        RecordedCommand c{Kind::FrontFacingWinding};
+        c.winding = state_.winding = winding;
         add(std::move(c));
     }
     void drawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) override {
@@ -56,6 +93,11 @@ public:
         c.primitive = type;
         c.vertexStart = vertexStart;
         c.vertexCount = vertexCount;
+        c.state = state_;
+        for (const int index : textures_) {
+            const auto sampler = samplers_.find(index);
+            c.state.samplers[index] = sampler == samplers_.end() ? SamplerDescriptor{} : sampler->second;
+        }
         add(std::move(c));
     }
     void endEncoding() override { add(RecordedCommand{Kind::EndEncoding}); }
@@ -80,6 +122,9 @@ private:
     }
 
     RecordedCommandBuffer& buffer_;
+    RecordedDrawState state_;  // all but the samplers, which follow the bound textures
+    std::set<int> textures_;
+    std::map<int, SamplerDescriptor> samplers_;
 };
 
 class RecordingCommandBuffer : public CommandBuffer {
@@ -87,8 +132,8 @@ public:
     explicit RecordingCommandBuffer(std::shared_ptr<std::vector<RecordedCommandBuffer>> sink)
         : sink_(std::move(sink)) {}
     void setLabel(const QString& label) override { record_.label = label; }
-    std::unique_ptr<RenderCommandEncoder> renderCommandEncoderWithDescriptor(const RenderPassDescriptor&) override {
-        return std::make_unique<RecordingEncoder>(record_);
+    std::unique_ptr<RenderCommandEncoder> renderCommandEncoderWithDescriptor(const RenderPassDescriptor& d) override {
+        return std::make_unique<RecordingEncoder>(record_, d);
     }
     void presentDrawable(const Drawable&) override { record_.presented = true; }
     void commit() override { sink_->push_back(record_); }
@@ -109,26 +154,40 @@ private:
 
 }  // namespace
 
-RecordingTexture::RecordingTexture(const TextureDescriptor& descriptor)
-    : Texture(descriptor),
-      texels_(static_cast<qsizetype>(std::size_t{descriptor.width} * descriptor.height * descriptor.depth *
-                                     bytesPerPixel(descriptor.pixelFormat)),
-              '\0') {}
+RecordingTexture::RecordingTexture(const TextureDescriptor& d, std::size_t copyLimit) : Texture(d) {
+    const std::size_t size = std::size_t{d.width} * d.height * d.depth * bytesPerPixel(d.pixelFormat);
+    if (size <= copyLimit)
+        texels_ = QByteArray(static_cast<qsizetype>(size), '\0');
+}
 
 void RecordingTexture::replaceRegion(const Region& region, std::uint32_t mipmapLevel, const void* bytes,
                                      std::size_t bytesPerRow, std::size_t bytesPerImage) {
-    ++uploads_;
-    if (mipmapLevel != 0 || region.origin.x + region.size.width > width() ||
-        region.origin.y + region.size.height > height() || region.origin.z + region.size.depth > depth())
+    const auto layout = uploadLayout(pixelFormat(), region, bytesPerRow, bytesPerImage);
+    // In 64 bits: an origin near 2^32 must not wrap around into the texture.
+    const auto beyond = [](std::uint32_t origin, std::uint32_t size, std::uint32_t limit) {
+        return std::uint64_t{origin} + size > limit;
+    };
+    if (mipmapLevel != 0 || !layout || !bytes || beyond(region.origin.x, region.size.width, width()) ||
+        beyond(region.origin.y, region.size.height, height()) || beyond(region.origin.z, region.size.depth, depth()))
         return;
+    ++uploads_;
+    lastRegion_ = region;
     const std::size_t bpp = bytesPerPixel(pixelFormat());
+    const std::size_t rowLength = region.size.width * bpp;
+    const std::unique_ptr<XXH64_state_t, decltype(&XXH64_freeState)> hash(XXH64_createState(), &XXH64_freeState);
+    XXH64_reset(hash.get(), 0);
     const auto* src = static_cast<const char*>(bytes);
     for (std::uint32_t z = 0; z < region.size.depth; ++z)
         for (std::uint32_t y = 0; y < region.size.height; ++y) {
+            const char* row = src + z * layout->bytesPerImage + y * layout->bytesPerRow;
+            XXH64_update(hash.get(), row, rowLength);
+            if (texels_.isEmpty())
+                continue;
             const std::size_t dst =
                 ((std::size_t{region.origin.z + z} * height() + region.origin.y + y) * width() + region.origin.x) * bpp;
-            std::memcpy(texels_.data() + dst, src + z * bytesPerImage + y * bytesPerRow, region.size.width * bpp);
+            std::memcpy(texels_.data() + dst, row, rowLength);
         }
+    checksum_ = XXH64_digest(hash.get());
 }
 
 std::shared_ptr<RenderPipelineState> RecordingDevice::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
@@ -138,16 +197,17 @@ std::shared_ptr<RenderPipelineState> RecordingDevice::newRenderPipelineState(con
             *error = QStringLiteral("missing shader function");
         return nullptr;
     }
-    return std::make_shared<RecordingPipeline>(descriptor.label);
+    return std::make_shared<RecordingPipeline>(descriptor);
 }
 
 std::unique_ptr<CommandQueue> RecordingDevice::newCommandQueue() { return std::make_unique<RecordingQueue>(committed_); }
 
-std::shared_ptr<Texture> RecordingDevice::newTexture(const TextureDescriptor& descriptor) {
-    if (descriptor.width == 0 || descriptor.height == 0 || descriptor.depth == 0 ||
-        bytesPerPixel(descriptor.pixelFormat) == 0)
+std::shared_ptr<Texture> RecordingDevice::newTexture(const TextureDescriptor& d) {
+    const bool is3D = d.textureType == TextureType::Type3D;
+    if (d.width == 0 || d.height == 0 || d.depth == 0 || bytesPerPixel(d.pixelFormat) == 0 || (!is3D && d.depth != 1) ||
+        (is3D && std::max({d.width, d.height, d.depth}) > maxTexture3DSize()))
         return nullptr;
-    auto texture = std::make_shared<RecordingTexture>(descriptor);
+    auto texture = std::make_shared<RecordingTexture>(d, copyLimit_);
     lastTexture_ = texture;
     ++texturesMade_;
     return texture;

@@ -1,6 +1,8 @@
 // The 2D viewer window's controller without its content: the window's dress, the toolbar
-// "ToolBar2D" with its tables, its trace and notifications, and its saved arrangement.
+// "ToolBar2D" with its tables, its traces in the debug log and notifications, and its saved
+// arrangement.
 #include "app/WindowController2D.h"
+#include "LogCapture.h"
 #include "kit/NotificationCenter.h"
 #include "kit/UserDefaults.h"
 #include "kit/Window.h"
@@ -85,11 +87,13 @@ TEST(WindowController2DTest, TheItemsTraceTheirNamesAndPostTheMode) {
         "mode2dviewer", nullptr,
         [&posted](const kit::Notification& n) { posted.emplace_back(n.sender, n.object.toString()); });
 
+    LogCapture log("qx.ui");
     testing::internal::CaptureStdout();
     itemAction(*toolbar, "item2")->trigger();
     itemAction(*toolbar, "item2")->trigger();
     itemAction(*toolbar, "item1")->trigger();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "item2Action item2Action item1Action ");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the traces are debug lines, not standard output";
+    EXPECT_EQ(log.messages(), QStringList({"item2Action", "item2Action", "item1Action"}));
 
     const void* sender = f.controller.get();
     const std::vector<std::pair<const void*, QString>> expected{{sender, "1"}, {sender, "1"}, {sender, "0"}};

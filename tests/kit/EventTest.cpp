@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Window {
@@ -68,13 +70,16 @@ TEST(EventTest, WheelNotchesAndCarriedFractions) {
         int angle;
         double expected;
     };
-    // A notch is 120; touchpad steps of 40 add up to one notch on the third event.
-    const Step steps[] = {{120, 1}, {-240, -2}, {40, 1.0 / 3}, {40, 2.0 / 3}, {40, 1}, {-60, -0.5}};
+    // A notch is 120; touchpad steps of 40 add up to one notch on the third event, and the
+    // fraction left by -3.9 notches makes a whole one with -0.1 more.
+    const Step steps[] = {{120, 1},   {-240, -2}, {40, 1.0 / 3}, {40, 2.0 / 3}, {40, 1},
+                          {-60, -0.5}, {-60, -1},  {-468, -3.9},  {-12, -1}};
     for (const Step& s : steps) {
         const QWheelEvent e(QPointF(5, 5), w.child->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, s.angle),
                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         const kit::Event event = translator.wheel(e, *w.child);
         EXPECT_NEAR(event.scrollingDeltaY, s.expected, 1e-9) << s.angle;
         EXPECT_NEAR(event.deltaY, s.expected, 1e-9);
+        EXPECT_EQ(std::trunc(event.deltaY), std::trunc(s.expected)) << "whole notches are whole";
     }
 }

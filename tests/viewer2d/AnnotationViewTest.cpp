@@ -27,10 +27,7 @@ public:
     void rightMouseDown(const kit::Event& e) override { received.push_back(e.type); }
     void rightMouseDragged(const kit::Event& e) override { received.push_back(e.type); }
     void rightMouseUp(const kit::Event& e) override { received.push_back(e.type); }
-    void scrollWheel(const kit::Event& e) override {
-        if (e.scrollingDeltaY != 0)  // not the closing event of the scroll rule
-            received.push_back(e.type);
-    }
+    void scrollWheel(const kit::Event& e) override { received.push_back(e.type); }
     std::vector<Type> received;
 };
 

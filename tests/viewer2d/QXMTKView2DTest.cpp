@@ -1,14 +1,17 @@
-// The 2D view's input: real Qt events in, the recorded movements out, and the scroll rule
-// (each scroll event acts for exactly one frame).
+// The 2D view's input: real Qt events in, sums of whole points and notches out, taken once
+// per frame by the slice renderer, so that every event acts once.
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -16,6 +19,7 @@ struct Fixture {
     std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
     QXMTKView2D view{nullptr, device};
     QXRenderer2D renderer{view};
+    QPointF pointer{100, 100};
 
     Fixture() {
         view.setPaused(true);
@@ -31,49 +35,105 @@ struct Fixture {
         QMouseEvent e(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&view, &e);
     }
+    void press() { mouse(QEvent::MouseButtonPress, pointer, Qt::LeftButton, Qt::LeftButton); }
+    void dragBy(QPointF by) {
+        pointer += by;
+        mouse(QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton);
+    }
+    void release() { mouse(QEvent::MouseButtonRelease, pointer, Qt::LeftButton, Qt::NoButton); }
     void wheel(int angle) {
         QWheelEvent e(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &e);
     }
     void frame() { view.drawFrame(nullptr); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
 };
+
+kit::Event dragEvent(double dx, double dy) {
+    kit::Event e;
+    e.type = kit::Event::Type::LeftMouseDragged;
+    e.deltaX = dx;
+    e.deltaY = dy;
+    return e;
+}
 
 }  // namespace
 
-TEST(QXMTKView2DTest, DragRecordsWholePointsAndPressOrReleaseClearsThem) {
+TEST(QXMTKView2DTest, DragsAddUpWholePointsUntilTakenAndAPressClearsThem) {
     Fixture f;
-    kit::Event fractional;
-    fractional.type = kit::Event::Type::LeftMouseDragged;
-    fractional.deltaX = 2.7;
-    fractional.deltaY = -0.4;
-    f.view.mouseDragged(fractional);
+    f.view.mouseDragged(dragEvent(2.7, -0.4));
     EXPECT_EQ(f.view.deltaX(), 2);
     EXPECT_EQ(f.view.deltaY(), 0) << "-0.4 truncates toward zero";
-
-    f.mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(f.view.deltaX(), 0);
-    f.mouse(QEvent::MouseMove, {103, 99}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(f.view.deltaX(), 3);
+    f.view.mouseDragged(dragEvent(2.7, -1.9));
+    EXPECT_EQ(f.view.deltaX(), 4) << "each event's whole points, then summed";
     EXPECT_EQ(f.view.deltaY(), -1);
-    f.mouse(QEvent::MouseMove, {96, 120}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(f.view.deltaX(), -7);
-    EXPECT_EQ(f.view.deltaY(), 21) << "moving down the screen is positive";
 
-    // A drag held still keeps acting, frame after frame.
-    f.frame();
-    f.frame();
-    EXPECT_EQ(f.renderer.ww(), 350 - 14);
-    EXPECT_EQ(f.renderer.wl(), 50 - 42);
-
-    f.mouse(QEvent::MouseButtonRelease, {96, 120}, Qt::LeftButton, Qt::NoButton);
+    f.wheel(-120);
+    f.press();
     EXPECT_EQ(f.view.deltaX(), 0);
     EXPECT_EQ(f.view.deltaY(), 0);
-    f.frame();
-    EXPECT_EQ(f.renderer.ww(), 336) << "no drift after the button is released";
+    EXPECT_EQ(f.view.swipeZ(), -1) << "a press leaves the scroll";
+    f.dragBy({3, -1});
+    f.dragBy({-10, 22});
+    f.release();
+    EXPECT_EQ(f.view.takeInput(), (QXMTKView2D::Input{-7, 21, -1})) << "moving down the screen is positive";
+    EXPECT_EQ(f.view.takeInput(), QXMTKView2D::Input{}) << "taken once";
+}
 
-    f.mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(f.view.deltaX(), 0);
+TEST(QXMTKView2DTest, AHeldDragChangesNothingMore) {
+    Fixture f;
+    f.press();
+    f.dragBy({10, 4});
+    f.frame();
+    EXPECT_EQ(f.renderer.ww(), 360);
+    EXPECT_EQ(f.renderer.wl(), 46);
+    f.frames(5);  // the button still held, the pointer still
+    EXPECT_EQ(f.renderer.ww(), 360);
+    EXPECT_EQ(f.renderer.wl(), 46);
+    f.release();
+    f.frame();
+    EXPECT_EQ(f.renderer.ww(), 360);
+}
+
+TEST(QXMTKView2DTest, EventsBeforeAFrameActOnceTogether) {
+    Fixture f;
+    f.press();
+    for (int i = 0; i < 3; ++i)
+        f.dragBy({10, 0});
+    f.frame();
+    EXPECT_EQ(f.renderer.ww(), 380);
+    f.frames(3);
+    EXPECT_EQ(f.renderer.ww(), 380);
+}
+
+TEST(QXMTKView2DTest, ADragChangesTheWindowAlikeFastOrSlow) {
+    // 100 points right and 40 down, the pointer on whole points as a mouse reports it.
+    struct Case {
+        int frames;
+        int eventsPerFrame;
+    };
+    const Case cases[] = {{10, 1}, {1, 100}, {4, 25}, {1, 1}, {100, 1}};
+    for (const Case& c : cases) {
+        Fixture f;
+        const QPointF start = f.pointer;
+        const int events = c.frames * c.eventsPerFrame;
+        f.press();
+        for (int i = 0, k = 0; i < c.frames; ++i) {
+            for (int e = 0; e < c.eventsPerFrame; ++e) {
+                ++k;
+                const QPointF to = start + QPointF(std::round(100.0 * k / events), std::round(40.0 * k / events));
+                f.dragBy(to - f.pointer);
+            }
+            f.frame();
+        }
+        f.frames(2);
+        EXPECT_EQ(f.renderer.ww(), 450) << c.frames << " x " << c.eventsPerFrame;
+        EXPECT_EQ(f.renderer.wl(), 10) << c.frames << " x " << c.eventsPerFrame;
+    }
 }
 
 TEST(QXMTKView2DTest, HoveringChangesNothing) {
@@ -85,34 +145,50 @@ TEST(QXMTKView2DTest, HoveringChangesNothing) {
     EXPECT_EQ(f.renderer.wl(), 50);
 }
 
-TEST(QXMTKView2DTest, EachScrollEventActsForExactlyOneFrame) {
+TEST(QXMTKView2DTest, EachNotchMovesOneSlice) {
     Fixture f;
     f.renderer.setSelectedZ(100);
     f.wheel(-120);  // one notch towards the user: one slice up
     EXPECT_EQ(f.view.swipeZ(), -1);
-    for (int i = 0; i < 5; ++i)
-        f.frame();
+    f.frames(5);
     EXPECT_EQ(f.renderer.selectedZ(), 101);
     EXPECT_EQ(f.view.swipeZ(), 0);
 
-    // Three notches before the next frame: three slices, one per frame.
+    // Three notches before the next frame: three slices at once.
     f.wheel(120);
     f.wheel(120);
     f.wheel(120);
-    for (int i = 0; i < 6; ++i)
-        f.frame();
+    f.frame();
+    EXPECT_EQ(f.renderer.selectedZ(), 98);
+    f.frames(3);
     EXPECT_EQ(f.renderer.selectedZ(), 98);
 
-    // Touchpad fractions add up to whole notches; -3.9 notches truncate to 3 slices.
+    // Touchpad fractions add up to whole notches; -3.9 notches truncate to 3 slices, the
+    // fraction carried to the next event.
     f.wheel(40);
     f.wheel(40);
     f.wheel(40);
-    for (int i = 0; i < 6; ++i)
-        f.frame();
+    f.frames(2);
     EXPECT_EQ(f.renderer.selectedZ(), 97);
     f.wheel(-468);
     EXPECT_EQ(f.view.swipeZ(), -3);
-    f.frame();
-    f.frame();
+    f.frames(2);
     EXPECT_EQ(f.renderer.selectedZ(), 100);
+    f.wheel(-12);
+    f.frame();
+    EXPECT_EQ(f.renderer.selectedZ(), 101) << "0.9 carried over and 0.1 more make a notch";
+}
+
+TEST(QXMTKView2DTest, AHiddenViewStillTakesItsInput) {
+    Fixture f;
+    f.press();
+    f.dragBy({12, 0});
+    f.wheel(-120);
+    f.view.setPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.renderer.ww() == 362; }, 10000)) << "the clock runs unseen";
+    EXPECT_EQ(f.renderer.selectedZ(), 1);
+    EXPECT_TRUE(f.device->committed().empty()) << "nothing drawn";
+    QTest::qWait(100);
+    EXPECT_EQ(f.renderer.ww(), 362);
+    EXPECT_EQ(f.renderer.selectedZ(), 1);
 }

@@ -1,5 +1,5 @@
-// The slice renderer's state and per-frame rules, and the binding table of one draw as the
-// recording GPU backend saw it.
+// The slice renderer's state, the input it takes once per frame, when it reports a new
+// picture, and the binding table of one draw as the recording GPU backend saw it.
 #include "kit/NotificationCenter.h"
 
 #include "RecordingRenderer.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -26,7 +27,25 @@ struct Fixture : RecordingRenderer {
         v.setData(std::make_shared<const QByteArray>(std::move(bytes)));
         renderer.setVolume(v);
     }
+    void drag(double dx, double dy) {
+        kit::Event e;
+        e.type = kit::Event::Type::LeftMouseDragged;
+        e.deltaX = dx;
+        e.deltaY = dy;
+        view.mouseDragged(e);
+    }
+    void scroll(double notches) {
+        kit::Event e;
+        e.type = kit::Event::Type::ScrollWheel;
+        e.deltaY = notches;
+        view.scrollWheel(e);
+    }
+    bool update() { return renderer.updateInMTKView(view); }
 };
+
+void postMode(const char* mode) {
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QString::fromLatin1(mode));
+}
 
 template <typename T>
 T readAs(const QByteArray& bytes) {
@@ -58,72 +77,66 @@ TEST(QXRenderer2DTest, StartsOnSliceZeroOfTheSampleVolume) {
     EXPECT_EQ(f.renderer.viewportSize(), (std::array<std::uint32_t, 2>{800, 600}));
 }
 
-TEST(QXRenderer2DTest, ScrollStepsThatWouldLeaveTheVolumeAreDroppedWhole) {
+TEST(QXRenderer2DTest, NotchesMoveOneSliceEachAndStopAtTheEndsOfTheVolume) {
     struct Case {
         int from;
-        int swipe;
+        std::vector<int> notches;   // summed by the view before each frame
         std::vector<int> expected;  // slice after each frame
     };
     const Case cases[] = {
-        {3, 1, {2, 1, 0, 0, 0}},
-        {1, 3, {1, 1}},
-        {358, -1, {359, 360, 360}},
-        {358, -3, {358}},
-        {5, 0, {5, 5}},
+        {3, {1, 1, 1, 1, 1}, {2, 1, 0, 0, 0}},
+        {1, {3, 0}, {0, 0}},  // as three frames of one notch would end
+        {358, {-1, -1, -1}, {359, 360, 360}},
+        {358, {-3}, {360}},
+        {5, {0, 0}, {5, 5}},
+        {5, {-2, 2}, {7, 5}},
+        {0, {400}, {0}},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.renderer.setSelectedZ(c.from);
-        // Held amounts act on every frame, as a trackpad's do until it ends its gesture.
-        f.view.scrollWheel([&] {
-            kit::Event e;
-            e.type = kit::Event::Type::ScrollWheel;
-            e.deltaY = c.swipe;
-            return e;
-        }());
         std::vector<int> seen;
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        for (const int n : c.notches) {
+            f.scroll(n);
             f.frame();
             seen.push_back(f.renderer.selectedZ());
         }
-        EXPECT_EQ(seen, c.expected) << "from " << c.from << " swipe " << c.swipe;
+        EXPECT_EQ(seen, c.expected) << "from " << c.from;
     }
 }
 
-TEST(QXRenderer2DTest, HeldDragChangesTheWindowOnEveryFrameAndNotifies) {
+TEST(QXRenderer2DTest, InputActsOnceOnTheFrameThatTakesItAndNotifies) {
     Fixture f;
     int wwNotes = 0, wlNotes = 0, zNotes = 0;
+    f.frame();  // the first frame tells the observers the window
     QObject::connect(&f.renderer, &QXRenderer2D::wwChanged, [&] { ++wwNotes; });
     QObject::connect(&f.renderer, &QXRenderer2D::wlChanged, [&] { ++wlNotes; });
     QObject::connect(&f.renderer, &QXRenderer2D::selectedZChanged, [&] { ++zNotes; });
-    f.view.setDeltaX(5);
-    f.view.setDeltaY(5);
+    f.drag(5, 5);
+    f.drag(0, 2);
     for (int i = 0; i < 10; ++i)
         f.frame();
-    EXPECT_EQ(f.renderer.ww(), 400);
-    EXPECT_EQ(f.renderer.wl(), 0);
-    EXPECT_EQ(wwNotes, 10);
-    EXPECT_EQ(wlNotes, 10);
-    EXPECT_EQ(zNotes, 10) << "the slice setter runs on every frame, also for a step of 0";
-    EXPECT_EQ(f.renderer.wlww(), (std::array<std::int32_t, 2>{0, 400}));
+    EXPECT_EQ(f.renderer.ww(), 355);
+    EXPECT_EQ(f.renderer.wl(), 43);
+    EXPECT_EQ(wwNotes, 1);
+    EXPECT_EQ(wlNotes, 1);
+    EXPECT_EQ(zNotes, 0) << "no scroll, no slice change";
+    EXPECT_EQ(f.renderer.wlww(), (std::array<std::int32_t, 2>{43, 355}));
 }
 
-TEST(QXRenderer2DTest, MeasuringModeFreezesWindowAndSlice) {
+TEST(QXRenderer2DTest, MeasuringModeFreezesWindowAndSliceAndDropsItsInput) {
     Fixture f;
+    f.frame();
     int notes = 0;
     QObject::connect(&f.renderer, &QXRenderer2D::wwChanged, [&] { ++notes; });
     QObject::connect(&f.renderer, &QXRenderer2D::wlChanged, [&] { ++notes; });
     QObject::connect(&f.renderer, &QXRenderer2D::selectedZChanged, [&] { ++notes; });
     f.renderer.setSelectedZ(10);
     notes = 0;
-    kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("1"));
+    postMode("1");
     EXPECT_EQ(f.renderer.mode2dviewer(), 1);
-    f.view.setDeltaX(7);
-    f.view.setDeltaY(-3);
-    kit::Event scroll;
-    scroll.type = kit::Event::Type::ScrollWheel;
-    scroll.deltaY = 2;
-    f.view.scrollWheel(scroll);
+    f.drag(7, -3);
+    f.scroll(2);
     for (int i = 0; i < 3; ++i)
         f.frame();
     EXPECT_EQ(f.renderer.ww(), 350);
@@ -131,11 +144,67 @@ TEST(QXRenderer2DTest, MeasuringModeFreezesWindowAndSlice) {
     EXPECT_EQ(f.renderer.selectedZ(), 10);
     EXPECT_EQ(notes, 0) << "no setter runs while measuring";
 
-    kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("0"));
+    postMode("0");
+    f.frame();
+    EXPECT_EQ(f.renderer.ww(), 350) << "a measuring drag does not act later";
+    EXPECT_EQ(f.renderer.selectedZ(), 10);
+    f.drag(7, -3);
+    f.scroll(2);
     f.frame();
     EXPECT_EQ(f.renderer.ww(), 357);
     EXPECT_EQ(f.renderer.wl(), 53);
     EXPECT_EQ(f.renderer.selectedZ(), 8);
+}
+
+TEST(QXRenderer2DTest, AnUpdateReportsANewPictureOnlyWhenSomethingShownChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> act;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](Fixture&) {}, false},
+        {"a drag", [](Fixture& f) { f.drag(0, 1); }, true},
+        {"a drag below one point", [](Fixture& f) { f.drag(0.6, -0.6); }, false},
+        {"a notch", [](Fixture& f) { f.scroll(-1); }, true},
+        {"a notch past the first slice", [](Fixture& f) { f.scroll(1); }, false},
+        {"a press", [](Fixture& f) { f.view.mouseDown({}); }, false},
+        {"the window width", [](Fixture& f) { f.renderer.setWw(20); }, true},
+        {"the window level", [](Fixture& f) { f.renderer.setWl(20); }, true},
+        {"the slice", [](Fixture& f) { f.renderer.setSelectedZ(3); }, true},
+        {"the photometric code", [](Fixture& f) { f.renderer.setPhotointerpret(1); }, true},
+        {"a volume", [](Fixture& f) { f.setVolume(2, 2, 2, QByteArray(16, '\0')); }, true},
+        {"the mode", [](Fixture&) { postMode("1"); }, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        EXPECT_TRUE(f.update()) << "the first picture";
+        EXPECT_FALSE(f.update());
+        c.act(f);
+        EXPECT_EQ(f.update(), c.changed) << c.what;
+        EXPECT_FALSE(f.update()) << c.what << ": reported once";
+        postMode("0");
+    }
+}
+
+TEST(QXRenderer2DTest, TheSliceIsUploadedOnlyWhenItOrTheVolumeChanged) {
+    Fixture f;
+    f.frame();
+    f.frame();
+    const auto texture = f.device->lastTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->uploadCount(), 1);
+    f.drag(10, 0);
+    f.frame();
+    EXPECT_EQ(texture->uploadCount(), 1) << "the window goes with the draw";
+    f.scroll(-1);
+    f.frame();
+    f.frame();
+    EXPECT_EQ(texture->uploadCount(), 2);
+    f.renderer.setPhotointerpret(1);
+    f.frame();
+    EXPECT_EQ(texture->uploadCount(), 3);
+    EXPECT_EQ(f.device->committed().size(), 6u) << "stepped frames draw every time";
 }
 
 TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
@@ -233,7 +302,7 @@ TEST(QXRenderer2DTest, NothingIsDrawnFromAVolumeThatIsMissingOrTooShort) {
 
 TEST(QXRenderer2DTest, HiddenViewCommitsAnEmptyFrameAndKeepsUpdatingState) {
     Fixture f;
-    f.view.setDeltaX(3);
+    f.drag(3, 0);
     f.view.drawFrame(nullptr);
     ASSERT_EQ(f.device->committed().size(), 1u);
     EXPECT_TRUE(f.device->committed()[0].encoders.empty());

@@ -5,8 +5,12 @@
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +202,33 @@ TEST(SliceRenderingGLTest, ColourSlicesShowTheirColoursFromFourBytesPerPixel) {
     image = s.frame();
     EXPECT_EQ(image.pixel(50, 100) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF);
     EXPECT_EQ(image.pixel(150, 100) & 0xFFFFFF, qRgb(3, 2, 1) & 0xFFFFFF);
+}
+
+TEST(SliceRenderingGLTest, TheClockDrawsADragOnScreen) {
+    QMainWindow window;
+    auto* view = new QXMTKView2D(&window, gpu::Device::systemDefault());
+    window.setCentralWidget(view);
+    QXRenderer2D renderer(*view);
+    view->setDelegate(&renderer);
+    window.resize(256, 256);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    const auto screen = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    QTest::qWait(300);
+    const QImage before = screen();
+    int white = 0;
+    for (int x = 0; x < before.width(); ++x)
+        white += grey(before, x, before.height() / 2) == 255;
+    EXPECT_GT(white, 5) << "the skull is on screen";
+
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);  // level down 200: brighter
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.wl() == -150; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen() != before; }, 5000)) << "the clock drew the change";
+    view->setDelegate(nullptr);
 }

@@ -1,10 +1,10 @@
 #include "viewer2d/Viewer3DLauncher.h"
 
+#include "clut/editor/CLUTOpacityView.h"
 #include "kit/Log.h"
 #include "kit/Storyboard.h"
 #include "kit/Window.h"
 #include "viewer2d/QXRenderer2D.h"
-#include "viewer3d/EditorPanePlaceholder.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 

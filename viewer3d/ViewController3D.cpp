@@ -1,8 +1,8 @@
 #include "viewer3d/ViewController3D.h"
 
+#include "clut/editor/CLUTOpacityView.h"
 #include "kit/Font.h"
 #include "kit/UserDefaults.h"
-#include "viewer3d/EditorPanePlaceholder.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"
@@ -17,8 +17,7 @@ namespace {
 
 const QColor kLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
 
-// The one place that makes the lower pane.
-QWidget* makeEditorPane() { return new EditorPanePlaceholder; }
+QWidget* makeEditorPane() { return new CLUTOpacityView; }
 
 float upperBound(const QSlider& slider) { return static_cast<float>(0.01 * slider.value()); }
 float lowerBound(const QSlider& slider) { return static_cast<float>(0.5 - 0.01 * slider.value()); }
@@ -44,7 +43,7 @@ ViewController3D::~ViewController3D() {
 
 QXSplitView* ViewController3D::splitview() const { return _splitview; }
 QXMTKView3D* ViewController3D::qxmtkview() const { return _qxmtkview; }
-EditorPanePlaceholder* ViewController3D::clutopacityview() const { return clutopacityview_; }
+CLUTOpacityView* ViewController3D::clutopacityview() const { return clutopacityview_; }
 
 QWidget* ViewController3D::loadView() {
     auto* splitview = new QXSplitView;
@@ -106,7 +105,7 @@ void ViewController3D::viewDidLoad() {
     renderer_->mtkViewDrawableSizeWillChange(*_qxmtkview, _qxmtkview->drawableSize());
     _qxmtkview->setDelegate(renderer_.get());
 
-    clutopacityview_ = static_cast<EditorPanePlaceholder*>(_splitview->widget(1));
+    clutopacityview_ = static_cast<CLUTOpacityView*>(_splitview->widget(1));
     clutopacityview_->setDelegate(renderer_.get());
 
     showIntercept_ = false;
@@ -121,6 +120,13 @@ void ViewController3D::showCLUT() {
 void ViewController3D::hideCLUT() {
     _splitview->setPosition(_splitview->height(), 0);
     isCLUTViewHidden_ = true;
+}
+
+bool ViewController3D::tryToPerform(std::string_view selector, QObject*) {
+    if (selector != "hideCLUT")
+        return false;
+    hideCLUT();
+    return true;
 }
 
 void ViewController3D::setSliderHidden(QSlider* slider, bool hidden) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class EditorPanePlaceholder;
+class CLUTOpacityView;
 class QXMTKView3D;
 class QXRenderer3D;
 class QXSplitView;
@@ -27,7 +27,7 @@ public:
     QXSplitView* splitview() const;
     QXMTKView3D* qxmtkview() const;
     QXRenderer3D* renderer() const { return renderer_.get(); }
-    EditorPanePlaceholder* clutopacityview() const;
+    CLUTOpacityView* clutopacityview() const;
 
     bool isCLUTViewHidden() const { return isCLUTViewHidden_; }
     bool showIntercept() const { return showIntercept_; }
@@ -62,6 +62,9 @@ public:
     void zbtmslideraction(QObject* sender);
     void zrotslideraction(QObject* sender);
 
+    // Answers "hideCLUT", which the editor's Close sends.
+    bool tryToPerform(std::string_view selector, QObject* sender) override;
+
     // Keeps the editor's first curve in the user defaults under "curveR": its points in
     // order. With no curve nothing is stored.
     void viewWillDisappear() override;
@@ -78,7 +81,7 @@ private:
     QPointer<QXSplitView> _splitview;
     QPointer<QXMTKView3D> _qxmtkview;
     std::unique_ptr<QXRenderer3D> renderer_;
-    QPointer<EditorPanePlaceholder> clutopacityview_;
+    QPointer<CLUTOpacityView> clutopacityview_;
     bool isCLUTViewHidden_ = true;
     bool showIntercept_ = false;
     bool showZrot_ = false;

@@ -1,16 +1,16 @@
 // The real application in this process under X, from a user's side: a series of the
 // phantom opened through the open panel, Window > Show 3D Viewer, the toolbar's editor,
-// clipping and rotation items, the upper z slider dragged, and a picture of the 3D window
-// (saved into $QX_SHOTS when set).
+// clipping and rotation items, the upper z slider dragged, a picture of the 3D window
+// (saved into $QX_SHOTS when set), and the editor's Close.
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/WindowController3D.h"
+#include "clut/editor/CLUTOpacityView.h"
 #include "kit/OpenPanel.h"
 #include "kit/Toolbar.h"
 #include "kit/Window.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
-#include "viewer3d/EditorPanePlaceholder.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"
@@ -143,7 +143,18 @@ TEST(Show3DViewerTest, TheMenuOpensTheSeriesIn3DWithTheEditorAndTheClippingSlide
         for (int x = volume.left(); x <= volume.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, area / 50) << "clipping changed the picture";
-    EXPECT_EQ(litPixels(after, editor), 0) << "the editor pane below";
+    EXPECT_GT(litPixels(after, editor), editor.width() * editor.height() / 50) << "the editor draws below";
+
+    // The editor's Close (found by hovering over it) hides it again.
+    CLUTOpacityView& clut = *vc.clutopacityview();
+    const QPointF close = clut.sideBar().rectOf(CLUTSideBar::HotSpot::Close).center();
+    const QPoint at(qRound(close.x()), clut.height() - qRound(close.y()));
+    QTest::mouseMove(&clut, at + QPoint(40, 0));
+    QTest::mouseMove(&clut, at);
+    ASSERT_TRUE(clut.sideBar().isHighlighted(CLUTSideBar::HotSpot::Close));
+    QTest::mouseClick(&clut, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(vc.isCLUTViewHidden());
+    EXPECT_EQ(split.sizes().at(1), 0);
 
     kit::Application::shared().terminate();
     kit::Application::shared().setDelegate(nullptr);

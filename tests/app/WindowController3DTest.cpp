@@ -4,6 +4,8 @@
 #include "app/WindowController3D.h"
 
 #include "LogCapture.h"
+#include "clut/editor/CLUTOpacityView.h"
+#include "kit/Responder.h"
 #include "kit/UserDefaults.h"
 #include "kit/Window.h"
 #include "kit/gpu/RecordingDevice.h"
@@ -114,6 +116,17 @@ TEST(WindowController3DTest, TheItemsToggleTheContentAndTraceToTheDebugLog) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on standard output";
     EXPECT_EQ(log.messages(),
               QStringList({"item5Action", "item5Action", "item4Action", "item1Action", "item4Action"}));
+}
+
+// The editor's Close sends "hideCLUT" up the responder chain from the editor.
+TEST(WindowController3DTest, TheEditorsCloseReachesItsController) {
+    Fixture f;
+    ViewController3D& content = f.content();
+    content.view()->resize(400, 700);
+    content.showCLUT();
+    EXPECT_TRUE(kit::sendAction("hideCLUT", nullptr, content.clutopacityview()));
+    EXPECT_TRUE(content.isCLUTViewHidden());
+    EXPECT_EQ(content.splitview()->sizes().at(1), 0);
 }
 
 TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {

@@ -4,6 +4,7 @@
 // its way to the slice renderer.
 #include "viewer2d/Viewer3DLauncher.h"
 
+#include "clut/editor/CLUTOpacityView.h"
 #include "kit/Alert.h"
 #include "kit/Application.h"
 #include "kit/Storyboard.h"
@@ -11,7 +12,6 @@
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
-#include "viewer3d/EditorPanePlaceholder.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 

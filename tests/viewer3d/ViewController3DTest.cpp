@@ -4,9 +4,9 @@
 #include "viewer3d/ViewController3D.h"
 
 #include "../clut/VolumeFixture.h"
+#include "clut/editor/CLUTOpacityView.h"
 #include "kit/UserDefaults.h"
 #include "kit/gpu/RecordingDevice.h"
-#include "viewer3d/EditorPanePlaceholder.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"
@@ -54,7 +54,7 @@ TEST(ViewController3DTest, TheViewLoadsWithTheVolumeAboveAndTheEditorCollapsed) 
 
     ASSERT_NE(c.renderer(), nullptr);
     EXPECT_EQ(c.qxmtkview()->delegate(), c.renderer());
-    EXPECT_EQ(c.clutopacityview()->model().delegate(), c.renderer());
+    EXPECT_EQ(c.clutopacityview()->delegate(), c.renderer());
     EXPECT_EQ(c.qxmtkview()->device(), f.device);
 
     EXPECT_FALSE(c.showIntercept());

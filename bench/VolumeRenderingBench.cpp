@@ -94,6 +94,7 @@ void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options option
     renderer.setOptions(options);
     renderer.setQualityOverride(quality);
     renderer.state().setYrot(0);
+    const int box = boxPixels(s);
     const int volume = litPixels(s.frame());
     const double start = processSeconds();
     for (auto _ : state) {
@@ -103,7 +104,7 @@ void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options option
     }
     state.counters["cpu_ms_per_frame"] = 1000 * (processSeconds() - start) / double(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["box_px"] = boxPixels(s);
+    state.counters["box_px"] = box;
     state.counters["volume_px"] = volume;
     renderer.setOptions({});
 }

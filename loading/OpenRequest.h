@@ -10,9 +10,12 @@ struct OpenRequest {
     QStringList files;     // Series: the ".dcm" files to read
     QString messageText;   // Refused: the alert's headline
     QString informativeText;
+    QString notice;        // Series: what the folder held that is not read, and why
+
 
     // A folder gives every ".dcm" file below it, a ".dcm" file itself; with `acceptNRRD` an
     // NRRD header (".nrrd", ".NRRD", ".nhdr") asks for an import. Anything else, a ".zip"
-    // or a folder without ".dcm" files, is refused with the alert that says so.
+    // or a folder without ".dcm" files, is refused with the alert that says so; so is a path
+    // that is no regular file (a named pipe, a device), which reading could block on for ever.
     static OpenRequest forPath(const QString& path, bool acceptNRRD);
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loading/NRRDfmt.h"
+#include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QString>
 

@@ -1,13 +1,15 @@
 #include "loading/VolumeLoader.h"
 
 #include "kit/Dispatch.h"
-#include "loading/NRRDData.h"
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesReader.h"
-#include "loading/SeriesVolume.h"
+#include "loading/nrrd/NRRDData.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesReader.h"
+#include "loading/series/SeriesVolume.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+
+#include <new>
 
 namespace {
 
@@ -18,33 +20,45 @@ VolumeLoad refused(const QString& message, const QString& informative) {
     return loaded;
 }
 
-// What the files read into the dictionary give, arranged and stacked.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
+// What the files read into the dictionary give, arranged and stacked; `notice` tells what
+// was left out before reading.
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
         return refused(cannotOpen, arrangement.refusal);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
-    loaded.volume = seriesVolume(*dictionary);
+    const QXDicomFile& first = *arrangement.slices.front();
+    try {
+        loaded.volume = seriesVolume(*dictionary);
+    } catch (const std::bad_alloc&) {
+        return refused(cannotOpen, QStringLiteral("Its %1 slices of %2 x %3 need %4 bytes, more than could be allocated.")
+                                       .arg(arrangement.slices.size())
+                                       .arg(first.width())
+                                       .arg(first.height())
+                                       .arg(first.width() * first.height() * arrangement.slices.size() *
+                                            bytesPerVoxel(photometricCode(first.photinterpret()))));
+    }
     if (!loaded.volume)
-        return refused(cannotOpen, QStringLiteral("its slices could not be stacked"));
+        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."));
     dictionary->setStack(loaded.volume->data());
     loaded.series = dictionary;
-    const SeriesDictionary::Record first = dictionary->value(QStringLiteral("1"));
-    loaded.patientName = first->patientName();
-    loaded.patientID = first->patientID();
-    loaded.patientAge = first->patientAge();
-    loaded.patientSex = first->patientSex();
-    loaded.modality = first->modality();
-    loaded.transferSyntax = first->xfer2();
-    loaded.photometric = photometricCode(first->photinterpret());
+    loaded.patientName = first.patientName();
+    loaded.patientID = first.patientID();
+    loaded.patientAge = first.patientAge();
+    loaded.patientSex = first.patientSex();
+    loaded.modality = first.modality();
+    loaded.transferSyntax = first.xfer2();
+    loaded.photometric = photometricCode(first.photinterpret());
     QStringList name;
-    for (const QString& part : {first->patientName(), first->seriesDescription()})
+    for (const QString& part : {first.patientName(), first.seriesDescription()})
         if (!part.trimmed().isEmpty())
             name << part.trimmed();
     loaded.volumeName = name.join(QStringLiteral(", "));
-    loaded.notice = arrangement.notice;
+    QStringList notices{notice, arrangement.notice};
+    notices.removeAll(QString());
+    loaded.notice = notices.join(QLatin1Char('\n'));
     return loaded;
 }
 
@@ -83,6 +97,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
+        notice_ = request.notice;
         series_ = std::make_shared<SeriesDictionary>(files_.size());
         return;
     case OpenRequest::Kind::NRRD:
@@ -120,7 +135,9 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
         return;
     }
     if (series_) {
-        readSeries(files_, series_, [dictionary = series_, done = std::move(done)] { done(seriesOutcome(dictionary)); });
+        readSeries(files_, series_, [dictionary = series_, notice = notice_, done = std::move(done)] {
+            done(seriesOutcome(dictionary, notice));
+        });
         return;
     }
     // Reading and inflating a large volume takes a while: off the main thread, so that the

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoad.h"
 
 #include <QString>
@@ -44,6 +44,7 @@ public:
 private:
     std::optional<VolumeLoad> refusal_;
     QStringList files_;
+    QString notice_;
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;

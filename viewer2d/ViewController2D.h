@@ -2,9 +2,9 @@
 
 #include "kit/ViewController.h"
 #include "kit/gpu/Device.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"

@@ -146,8 +146,9 @@ void QXRenderer3D::refreshVisibilityMap() {
     // A margin wider than the coarsest step, so that the segment by which a ray reaches the
     // box lies in empty blocks.
     visibleBox_ = blocks_.visibleBox(map, 4);
+    const std::vector<std::int16_t> distance = blocks_.distanceMap(map);
     const auto& n = blocks_.blockCounts();
-    visibilityTexture_->replaceRegion(gpu::Region{{0, 0, 0}, {n[0], n[1], n[2]}}, 0, map.data(), 2 * n[0],
+    visibilityTexture_->replaceRegion(gpu::Region{{0, 0, 0}, {n[0], n[1], n[2]}}, 0, distance.data(), 2 * n[0],
                                       2 * std::size_t{n[0]} * n[1]);
 }
 

@@ -76,6 +76,42 @@ std::vector<std::int16_t> VolumeBlockGrid::visibilityMap(const VolumeTransferFun
     return map;
 }
 
+// The distance along the largest axis difference splits into three passes, one per axis,
+// each taking d(i) = min over j of max(|i - j|, previous(j)) along its lines.
+std::vector<std::int16_t> VolumeBlockGrid::distanceMap(const std::vector<std::int16_t>& visibility) const {
+    const std::size_t count = minimum_.size();
+    std::vector<std::int16_t> distance(count, kMaxLeap);
+    for (std::size_t b = 0; b < count && b < visibility.size(); ++b)
+        if (visibility[b])
+            distance[b] = 0;
+    const std::size_t strides[3] = {1, counts_[0], std::size_t{counts_[0]} * counts_[1]};
+    std::vector<std::int16_t> line;
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::uint32_t n = counts_[axis];
+        const std::size_t stride = strides[axis];
+        line.resize(n);
+        for (std::size_t start = 0; start < count; ++start) {
+            // Visit each line once, from its first block.
+            if ((start / stride) % n != 0)
+                continue;
+            for (std::uint32_t i = 0; i < n; ++i)
+                line[i] = distance[start + i * stride];
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::int16_t best = line[i];
+                for (std::int16_t k = 1; k < best; ++k) {
+                    const auto reach = static_cast<std::uint32_t>(k);
+                    if (i >= reach)
+                        best = std::min(best, std::max(k, line[i - reach]));
+                    if (i + reach < n)
+                        best = std::min(best, std::max(k, line[i + reach]));
+                }
+                distance[start + i * stride] = best;
+            }
+        }
+    }
+    return distance;
+}
+
 VolumeBlockGrid::Box VolumeBlockGrid::visibleBox(const std::vector<std::int16_t>& map, std::uint32_t margin) const {
     std::array<std::uint32_t, 3> first{~0u, ~0u, ~0u}, last{0, 0, 0};
     bool any = false;

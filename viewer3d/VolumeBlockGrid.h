@@ -29,6 +29,11 @@ public:
 
     // 1 for a block that some of its values make visible, 0 for an empty one; x fastest.
     std::vector<std::int16_t> visibilityMap(const VolumeTransferFunction& transfer) const;
+    // Per block: 0 when visible, otherwise how far (in blocks, along the largest axis
+    // difference) the nearest visible block is, at most kMaxLeap. A ray in a block at
+    // distance d may leap to the edge of the cube of blocks within d - 1 of it.
+    static constexpr std::int16_t kMaxLeap = 8;
+    std::vector<std::int16_t> distanceMap(const std::vector<std::int16_t>& visibility) const;
 
     // The box around the visible blocks of a map, grown by `margin` voxels on every side,
     // in texture coordinates (0 ... 1); low above high when no block is visible.

@@ -14,7 +14,9 @@
 // zero outside them, the opacity the largest of the three.
 
 uniform sampler3D FragmentTexture0;   // stored value / 32767, trilinear
-uniform isampler3D FragmentTexture1;  // per block of the volume: 1 when it can show, 0 when empty
+// Per block of the volume: 0 where something can show, else the distance (in blocks, along
+// the largest axis difference) to the nearest such block.
+uniform isampler3D FragmentTexture1;
 
 in vec3 texCoord;
 flat in vec3 eyeTex;
@@ -111,14 +113,14 @@ vec3 integrals(float v) { return greyscale == 1 ? vec3(greyIntegral(v)) : curveI
 vec3 values(float v) { return greyscale == 1 ? vec3(greyValue(v)) : curveValues(v); }
 
 // Colour and opacity of the segment between two samples.
-vec4 segment(float previous, float value, vec3 previousIntegral, vec3 integral) {
+vec4 segment(float previous, float value) {
     float dv = value - previous;
     float opacityScale = greyscale == 1 ? kGreyOpacity : 1.0;
     if (abs(dv) <= kPointSegment) {
         vec3 c = clamp(values(0.5 * (value + previous)), 0.0, 1.0);
         return vec4(c, max(c.r, max(c.g, c.b)) * opacityScale);
     }
-    vec3 sum = (integral - previousIntegral) * sign(dv);
+    vec3 sum = (integrals(value) - integrals(previous)) * sign(dv);
     float low = min(previous, value), high = max(previous, value);
     float defined = max(min(high, supportHigh) - max(low, supportLow), kPointSegment);
     float opacity = clamp(max(sum.r, max(sum.g, sum.b)) / abs(dv), 0.0, 1.0);
@@ -158,7 +160,6 @@ void main() {
     // next sample lands where something can show.
     bool havePrevious = false;
     float previous = 0.0;
-    vec3 previousIntegral = vec3(0.0);
     int k = 0;
     while (k < count) {
         float t = tStart + float(k) * dt;
@@ -166,11 +167,16 @@ void main() {
         if (skipping && t >= tBlockEnd) {
             vec3 p = eyeTex + t * d;
             ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
-            vec3 low = vec3(block) * blockSide, high = min(low + blockSide, vec3(1.0));
+            int distance = texelFetch(FragmentTexture1, block, 0).r;
+            // The blocks within distance - 1 of this one are empty: the ray is in this block,
+            // or in that cube of empty blocks, until it leaves it.
+            int reach = max(distance - 1, 0);
+            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
+            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
             vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
             tBlockEnd = min(leave.x, min(leave.y, leave.z));
-            if (texelFetch(FragmentTexture1, block, 0).r == 0) {
-                // Segments inside an empty block add nothing: on to the first sample past it.
+            if (distance > 0) {
+                // Segments inside empty blocks add nothing: on to the first sample past them.
                 leapTo = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
                 if (!havePrevious) {
                     k = leapTo;
@@ -179,13 +185,12 @@ void main() {
             }
         }
         float value = storedValue(eyeTex + t * d);
-        vec3 integral = integrals(value);
-        if (k > 0) {
-            if (!havePrevious) {
-                previous = storedValue(eyeTex + (t - dt) * d);
-                previousIntegral = integrals(previous);
-            }
-            vec4 s = segment(previous, value, previousIntegral, integral);
+        if (!havePrevious && k > 0)
+            previous = storedValue(eyeTex + (t - dt) * d);
+        // A segment whose values all lie below or all above where the transfer function is
+        // defined adds nothing (most of them: plateaus of one tissue).
+        if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
+            vec4 s = segment(previous, value);
             if (s.a > 0.0) {
                 float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);
                 accumulated += (1.0 - alpha) * segmentAlpha * s.rgb;
@@ -195,7 +200,6 @@ void main() {
             }
         }
         previous = value;
-        previousIntegral = integral;
         havePrevious = leapTo < 0;
         k = leapTo < 0 ? k + 1 : leapTo;
     }

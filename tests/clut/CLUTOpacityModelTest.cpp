@@ -436,3 +436,54 @@ TEST_F(ModelFixture, SelectionAndRefresh) {
     EXPECT_EQ(delegate.exports.size(), 1u);
     EXPECT_EQ(redraws, 3);
 }
+
+TEST_F(ModelFixture, TheSelectedCurveIsRemovedOnlyWhileTheRestDriveEverySlot) {
+    addColourCurves();
+    model.newCurve();  // black first colour, drives no slot: index 0
+    model.curves().undoManager().removeAllActions();
+    struct Case {
+        const char* what;
+        qint32 selected;
+        bool removes;
+    };
+    const Case cases[] = {
+        {"a red curve", 3, false},
+        {"the black curve", 0, true},
+        {"one of the three colour curves that are left", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = state();
+        model.selectCurveAtIndex(c.selected);
+        delegate.exports.clear();
+        EXPECT_EQ(model.removeSelectedCurve(), c.removes);
+        EXPECT_EQ(state() != before, c.removes);
+        if (c.removes) {
+            EXPECT_FALSE(model.selection().isAnyPointSelected());
+            EXPECT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2})) << "the renderer gets what is left";
+        }
+    }
+    // Nothing selected: nothing to remove, even with curves to spare.
+    model.newCurve();
+    model.unselectPoints();
+    EXPECT_FALSE(model.removeSelectedCurve());
+
+    // Undone as one step.
+    model.selectCurveAtIndex(0);
+    const auto before = state();
+    ASSERT_TRUE(model.removeSelectedCurve());
+    model.undo();
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(ModelFixture, AHandOverMayStartFromGivenCurves) {
+    const CurveSet start{{kRedPreset, kGreenPreset, kBluePreset, {{0, 0}, {100, 0.5}}},
+                         {CurveColors(4, kRed), CurveColors(4, kGreen), CurveColors(4, kBlue), {kWhite, kBlack}}};
+    ASSERT_TRUE(model.updateVolumeDataWithQXData(ctRangeVolume(), start));
+    EXPECT_EQ(model.curves().curves(), start.curves);
+    EXPECT_EQ(model.curves().pointColors(), start.pointColors);
+    EXPECT_EQ(model.selection().selectedPoint(), model.controlPointForCurveAtIndex(0));
+    // Last to first, the lower index winning: the white curve first, then blue, green, red.
+    EXPECT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2, 2, 1, 0}));
+    EXPECT_EQ(delegate.exports.back().points, kRedPreset);
+}

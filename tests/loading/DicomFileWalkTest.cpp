@@ -1,5 +1,5 @@
 // The folder walk of a series load: which files it lists.
-#include "loading/DicomFileWalk.h"
+#include "loading/series/DicomFileWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,4 +63,20 @@ TEST(DicomFileWalkTest, AnEmptyOrMissingFolderGivesNoFiles) {
     QTemporaryDir dir;
     EXPECT_TRUE(getSrcFileArray(dir.path()).isEmpty());
     EXPECT_TRUE(getSrcFileArray(dir.filePath("missing")).isEmpty());
+}
+
+// A named pipe blocks whoever opens it until something writes: it is named, never read.
+TEST(DicomFileWalkTest, OnlyRegularFilesAreListedAndTheOthersNamed) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    touch(root.filePath("a.dcm"));
+    ASSERT_TRUE(root.mkpath("deep"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("deep/pipe.dcm")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("other.pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(root.filePath("deep/pipe.dcm"), root.filePath("link.dcm")));
+    ASSERT_TRUE(QFile::link(root.filePath("a.dcm"), root.filePath("b.dcm")));
+
+    QStringList others;
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &others)), (QStringList{"a.dcm", "b.dcm"}));
+    EXPECT_EQ(relative(root, others), (QStringList{"deep/pipe.dcm", "link.dcm"}));
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
     QTemporaryDir dir;
     const QDir root(dir.path());
@@ -16,6 +18,8 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     root.mkpath("empty/inner");
+    for (const char* pipe : {"pipe.dcm", "pipe.nrrd"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath(pipe)).constData(), 0600), 0);
 
     using Kind = OpenRequest::Kind;
     const struct {
@@ -35,6 +39,8 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         {"vol.nrrd", true, Kind::NRRD, 1, "", ""},
         {"vol.nhdr", true, Kind::NRRD, 1, "", ""},
         {"empty", true, Kind::Refused, 0, "No .dcm file in this folder", nullptr},
+        {"pipe.dcm", false, Kind::Refused, 0, "It is not a regular file", nullptr},
+        {"pipe.nrrd", true, Kind::Refused, 0, "It is not a regular file", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -47,4 +53,8 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         else
             EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
     }
+    // The folder's pipe is left out before anything is read, and the load will say so.
+    const OpenRequest folder = OpenRequest::forPath(root.path(), false);
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("pipe.dcm"))) << folder.notice.toStdString();
+    EXPECT_TRUE(OpenRequest::forPath(root.filePath("sub"), false).notice.isEmpty());
 }

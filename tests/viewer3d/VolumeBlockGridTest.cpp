@@ -99,3 +99,27 @@ TEST(VolumeBlockGridTest, TheBoxAroundTheVisibleBlocks) {
     EXPECT_FLOAT_EQ(box.low.z, 0) << "the margin stops at the volume";
     EXPECT_FLOAT_EQ(box.high.z, 1);
 }
+
+TEST(VolumeBlockGridTest, DistanceToTheNearestVisibleBlock) {
+    // 20 x 12 x 9 blocks, a few visible ones; the map against a brute-force search.
+    const std::uint32_t nx = 20, ny = 12, nz = 9;
+    const std::vector<std::int16_t> voxels(std::size_t{nx} * ny * nz * B * B * B, 0);
+    const VolumeBlockGrid grid = VolumeBlockGrid::build(voxels.data(), nx * B, ny * B, nz * B);
+    for (const std::vector<std::array<int, 3>>& visible :
+         {std::vector<std::array<int, 3>>{}, {{3, 4, 5}}, {{0, 0, 0}, {19, 11, 8}, {10, 2, 7}}, {{15, 6, 1}, {16, 6, 1}}}) {
+        std::vector<std::int16_t> map(std::size_t{nx} * ny * nz, 0);
+        for (const auto& v : visible)
+            map[v[0] + nx * (v[1] + std::size_t{ny} * v[2])] = 1;
+        const std::vector<std::int16_t> distance = grid.distanceMap(map);
+        ASSERT_EQ(distance.size(), map.size());
+        for (int z = 0; z < int(nz); ++z)
+            for (int y = 0; y < int(ny); ++y)
+                for (int x = 0; x < int(nx); ++x) {
+                    int expected = VolumeBlockGrid::kMaxLeap;
+                    for (const auto& v : visible)
+                        expected = std::min(expected, std::max({std::abs(x - v[0]), std::abs(y - v[1]), std::abs(z - v[2])}));
+                    ASSERT_EQ(distance[x + nx * (y + std::size_t{ny} * z)], expected)
+                        << "block " << x << "," << y << "," << z << " with " << visible.size() << " visible";
+                }
+    }
+}

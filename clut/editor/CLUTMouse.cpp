@@ -98,6 +98,8 @@ void CLUTMouse::mouseDragged(const kit::Event& event, QPointF location) {
 // when its control point is the selection. True when the curve was dragged whole.
 bool CLUTMouse::dragCurve(qint32 i, const kit::Event& event, QPointF pointer) {
     CLUTCurves& curves = model_.curves();
+    if (curves.curves()[i].isEmpty())
+        return false;
     CurveSelection& selection = model_.selection();
     const CLUTDrag drag(model_.transform());
     const bool option = event.modifierFlags & kit::ModifierOption;

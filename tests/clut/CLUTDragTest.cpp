@@ -1,3 +1,4 @@
+#include "CurveExpectations.h"
 #include "clut/editor/CLUTDrag.h"
 
 #include <gtest/gtest.h>
@@ -5,20 +6,6 @@
 namespace {
 
 const QTransform kMapping(1, 0, 0, 200, 0, 0);
-
-std::vector<double> xsOf(const CurvePoints& curve) {
-    std::vector<double> xs;
-    for (const QPointF& p : curve)
-        xs.push_back(p.x());
-    return xs;
-}
-
-// The stretches scale in float32, as the platform's arithmetic does.
-void expectXs(const CurvePoints& curve, const std::vector<double>& xs) {
-    ASSERT_EQ(std::size_t(curve.size()), xs.size());
-    for (std::size_t j = 0; j < xs.size(); ++j)
-        EXPECT_NEAR(curve[qsizetype(j)].x(), xs[j], 1e-4) << "point " << j;
-}
 
 std::vector<double> ysOf(const CurvePoints& curve) {
     std::vector<double> ys;

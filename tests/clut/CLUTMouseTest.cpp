@@ -1,4 +1,5 @@
 #include "MouseFixture.h"
+#include "CurveExpectations.h"
 
 using namespace std::chrono_literals;
 using HotSpot = CLUTSideBar::HotSpot;
@@ -7,20 +8,6 @@ namespace {
 
 const CurvePoints kBlue{{50, 0.157}, {130, 0.371}, {232, 0.5}, {532, 0.713}};
 const CurvePoints kRed{{50, 0.618}, {85, 0.868}, {395, 0.766}, {532, 0.443}};
-
-std::vector<double> xsOf(const CurvePoints& curve) {
-    std::vector<double> xs;
-    for (const QPointF& p : curve)
-        xs.push_back(p.x());
-    return xs;
-}
-
-// The stretches scale in float32, as the platform's arithmetic does.
-void expectXs(const CurvePoints& curve, const std::vector<double>& xs) {
-    ASSERT_EQ(std::size_t(curve.size()), xs.size());
-    for (std::size_t j = 0; j < xs.size(); ++j)
-        EXPECT_NEAR(curve[qsizetype(j)].x(), xs[j], 1e-4) << "point " << j;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "SyntheticEvent.h"
 
 #include "clut/editor/CursorLabel.h"
 #include "kit/Responder.h"
@@ -26,24 +27,14 @@ struct Host : QWidget, kit::Responder {
     }
 };
 
-kit::Event event(kit::Event::Type type, QPointF at, double dx = 0, double dy = 0, unsigned flags = 0) {
-    kit::Event e;
-    e.type = type;
-    e.locationInWindow = at;
-    e.deltaX = dx;
-    e.deltaY = dy;
-    e.modifierFlags = flags;
-    return e;
-}
-
 }  // namespace
 
 struct ViewFixture : EditorFixture {
     void click(QPointF at) {
-        view.dispatch(event(kit::Event::Type::LeftMouseDown, at));
-        view.dispatch(event(kit::Event::Type::LeftMouseUp, at));
+        view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, at));
+        view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseUp, at));
     }
-    void hover(QPointF at) { view.dispatch(event(kit::Event::Type::MouseMoved, at)); }
+    void hover(QPointF at) { view.dispatch(syntheticEvent(kit::Event::Type::MouseMoved, at)); }
     void makeActive() {
         view.window()->show();
         QApplication::setActiveWindow(view.window());
@@ -62,17 +53,17 @@ TEST_F(ViewFixture, TheHandOverSendsTheColourCurvesAndLeavesNothingToUndo) {
 
 TEST_F(ViewFixture, TheEditMenuUndoesAndRedoesAWholeDrag) {
     const QPointF start = viewOf(kBlue[1]);
-    view.dispatch(event(kit::Event::Type::LeftMouseDown, start));
-    view.dispatch(event(kit::Event::Type::LeftMouseDragged, start + QPointF(10, 10), 10, -10));
-    view.dispatch(event(kit::Event::Type::LeftMouseDragged, start + QPointF(30, 20), 20, -10));
-    view.dispatch(event(kit::Event::Type::LeftMouseUp, start + QPointF(30, 20)));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, start));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(10, 10), 10, -10));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(30, 20), 20, -10));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseUp, start + QPointF(30, 20)));
     const CurvePoints dragged = curve(0);
     ASSERT_EQ(dragged[1], QPointF(160, (start.y() + 20) / 200));
 
     EXPECT_TRUE(kit::canSendAction("undo:", &view));
-    view.dispatch(event(kit::Event::Type::LeftMouseDown, start));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, start));
     EXPECT_FALSE(kit::canSendAction("undo:", &view)) << "not in the middle of a gesture";
-    view.dispatch(event(kit::Event::Type::LeftMouseUp, start));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseUp, start));
     EXPECT_TRUE(kit::canSendAction("undo:", &view));
     renderer.exports.clear();
     ASSERT_TRUE(kit::sendAction("undo:", nullptr, &view));
@@ -98,7 +89,7 @@ TEST_F(ViewFixture, QtMouseEventsDragAPointWithOptionStretching) {
 }
 
 TEST_F(ViewFixture, TheContextualMenuAddsACurveAsOneStep) {
-    QMenu* menu = view.menuForEvent(event(kit::Event::Type::RightMouseDown, {300, 100}));
+    QMenu* menu = view.menuForEvent(syntheticEvent(kit::Event::Type::RightMouseDown, {300, 100}));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "New Curve");
@@ -163,9 +154,9 @@ TEST_F(ViewFixture, HoverNeedsTheActiveWindowAndShowsTheValueBesideThePointer) {
 TEST_F(ViewFixture, SavedCurvesStartTheNextEditor) {
     makeActive();
     const QPointF start = viewOf(kBlue[2]);
-    view.dispatch(event(kit::Event::Type::LeftMouseDown, start));
-    view.dispatch(event(kit::Event::Type::LeftMouseDragged, start + QPointF(40, 0), 40, 0));
-    view.dispatch(event(kit::Event::Type::LeftMouseUp, start + QPointF(40, 0)));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, start));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(40, 0), 40, 0));
+    view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseUp, start + QPointF(40, 0)));
     const QPointF save = view.sideBar().rectOf(HotSpot::Save).center();
     hover(save);
     click(save);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingDelegate.h"
+#include "SyntheticEvent.h"
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTMouse.h"
 #include "clut/editor/CLUTSideBar.h"
@@ -49,13 +50,7 @@ struct MouseFixture : ::testing::Test {
     QPointF viewOf(QPointF curvePoint) const { return model.transform().map(curvePoint); }
 
     static kit::Event event(kit::Event::Type type, QPointF at, double dx = 0, double dy = 0, unsigned flags = 0) {
-        kit::Event e;
-        e.type = type;
-        e.locationInWindow = at;
-        e.deltaX = dx;
-        e.deltaY = dy;
-        e.modifierFlags = flags;
-        return e;
+        return syntheticEvent(type, at, dx, dy, flags);
     }
     void press(QPointF at, unsigned flags = 0) {
         pointer = at;

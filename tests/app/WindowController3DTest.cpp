@@ -4,6 +4,7 @@
 #include "app/WindowController3D.h"
 
 #include "LogCapture.h"
+#include "ToolbarExpectations.h"
 #include "clut/editor/CLUTOpacityView.h"
 #include "kit/Responder.h"
 #include "kit/UserDefaults.h"
@@ -35,10 +36,6 @@ kit::Toolbar* toolbarOf(const WindowController3D& controller) {
     return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar3D"));
 }
 
-QAction* itemAction(const kit::Toolbar& toolbar, const QString& identifier) {
-    return toolbar.itemAction(static_cast<int>(toolbar.itemIdentifiers().indexOf(identifier)));
-}
-
 struct Fixture {
     Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
     ~Fixture() { delete controller->window(); }
@@ -62,29 +59,12 @@ TEST(WindowController3DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
     EXPECT_EQ(c.toolbarAllowedItemIdentifiers(*toolbar), QStringList({kFlexible, kSpace, "item1", "item4", "item5"}));
     EXPECT_EQ(toolbar->itemIdentifiers(), c.toolbarDefaultItemIdentifiers(*toolbar));
 
-    struct Item {
-        const char* identifier;
-        const char* label;
-        const char* paletteLabel;
-        const char* toolTip;
-    };
-    const Item items[] = {
+    const ExpectedToolbarItem items[] = {
         {"item1", "rotation Z", "camera", "Show z-rotation slider"},
         {"item4", "intercept", "intercept", "Show cept slider"},
         {"item5", "EDITOR", "CLUT", "Show CLUT EDITOR"},
     };
-    for (const Item& i : items) {
-        const kit::ToolbarItem item = c.toolbarItemForItemIdentifier(*toolbar, i.identifier, true);
-        EXPECT_EQ(item.itemIdentifier, i.identifier);
-        EXPECT_EQ(item.label, i.label);
-        EXPECT_EQ(item.paletteLabel, i.paletteLabel);
-        EXPECT_EQ(item.toolTip, i.toolTip);
-        EXPECT_FALSE(item.image.isNull()) << i.identifier << ": its image is among the resources";
-        QAction* shown = itemAction(*toolbar, i.identifier);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->text(), i.label);
-        EXPECT_EQ(shown->toolTip(), i.toolTip);
-    }
+    expectToolbarItems(c, *toolbar, std::span<const ExpectedToolbarItem>(items));
     for (const char* other : {"item2", "item3", "other"}) {
         const kit::ToolbarItem item = c.toolbarItemForItemIdentifier(*toolbar, other, true);
         EXPECT_TRUE(item.label.isEmpty() && item.image.isNull() && !item.action) << other << " has no toolbar item";

@@ -103,10 +103,16 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     linear.magFilter = gpu::SamplerMinMagFilter::Linear;
     linearSampler_ = _device->newSamplerState(linear);
 
+    // The sample goes to the GPU at the first frame, unless a volume is handed over before
+    // it (as to every window that the 2D viewer opens): one upload of 189 MB, not two.
     vdata_ = QXData::initWithBundle();
-    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
+    if (const std::optional<QString> failure = checkVolume(*vdata_)) {
         volumeError_ = *failure;
         qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+    } else {
+        state_.setVolumeGeometry(vdata_->width(), vdata_->height(), vdata_->depth(), vdata_->cellspaceX(),
+                                 vdata_->cellspaceY(), vdata_->cellspaceZ());
+        samplePending_ = true;
     }
 }
 
@@ -120,11 +126,22 @@ bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
         return false;
     }
     volumeError_.clear();
+    samplePending_ = false;
     state_.resetForHandOver();
     return true;
 }
 
-std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
+void QXRenderer3D::uploadPendingSample() {
+    if (!samplePending_)
+        return;
+    samplePending_ = false;
+    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
+        volumeError_ = *failure;
+        qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+    }
+}
+
+std::optional<QString> QXRenderer3D::checkVolume(const QXData& record) const {
     const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
     if (w == 0 || h == 0 || d == 0 || !record.hasVolume())
         return QStringLiteral("the volume's buffer does not hold its %1 voxels").arg(voxelCount(w, h, d));
@@ -139,7 +156,13 @@ std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
         return QStringLiteral("the volume of %1 voxels is larger than the graphics card's limit of %2 voxels a side")
             .arg(voxelCount(w, h, d))
             .arg(limit);
+    return std::nullopt;
+}
 
+std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
+    if (std::optional<QString> failure = checkVolume(record))
+        return failure;
+    const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
     gpu::TextureDescriptor descriptor;
     descriptor.textureType = gpu::TextureType::Type3D;
     descriptor.pixelFormat = gpu::PixelFormat::R16Snorm;
@@ -221,6 +244,7 @@ void QXRenderer3D::updateCLUT(const QList<QPointF>& points, qint32 index) { stat
 void QXRenderer3D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) { state_.setDrawableSize(size); }
 
 bool QXRenderer3D::updateInMTKView(kit::GPUView& view) {
+    uploadPendingSample();
     ViewInput3D input;
     if (auto* view3d = dynamic_cast<QXMTKView3D*>(&view))
         input = view3d->takeInput();
@@ -322,6 +346,7 @@ bool QXRenderer3D::encodeRefinement(gpu::CommandBuffer& commandBuffer, const gpu
 }
 
 void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
+    uploadPendingSample();
     std::unique_ptr<gpu::CommandBuffer> commandBuffer = _commandQueue->commandBuffer();
     commandBuffer->setLabel(QStringLiteral("MyCommand"));
     if (const gpu::RenderPassDescriptor* pass = view.currentRenderPassDescriptor()) {

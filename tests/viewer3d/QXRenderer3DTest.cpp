@@ -110,6 +110,26 @@ TEST(QXRenderer3DTest, CreationUploadsTheSampleOnceAsFilterableSignedWords) {
     EXPECT_EQ(volume->uploadCount(), 1) << "uploaded once, not per frame";
 }
 
+// Every window that the 2D viewer opens gets a volume handed over at once: the sample is
+// then never sent to the GPU, only the volume handed over.
+TEST(QXRenderer3DTest, AHandOverBeforeTheFirstFrameUploadsOnlyTheVolumeHandedOver) {
+    Fixture f;
+    EXPECT_TRUE(f.renderer.hasVolume());
+    EXPECT_EQ(f.renderer.state().spacing().z, 0.5f) << "the sample's geometry before any frame";
+    EXPECT_EQ(f.device->texturesMade(), 0) << "nothing uploaded at creation";
+    ASSERT_TRUE(f.renderer.updateVolumeDataWithQXData(smallVolume(20, 10, 5, 1000)));
+    f.frame();
+    f.frame();
+    const gpu::RecordingTexture* volume = texture(find(volumeEncoder(f.last()), Kind::FragmentTexture, 0));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->descriptor().width, 20u);
+    EXPECT_EQ(volume->uploadCount(), 1);
+    for (const gpu::RecordedCommandBuffer& b : f.device->committed())
+        for (const gpu::RecordedEncoder& e : b.encoders)
+            if (const gpu::RecordingTexture* t = texture(find(e, Kind::FragmentTexture, 0)))
+                EXPECT_NE(t->descriptor().width, 512u) << "the sample was drawn";
+}
+
 TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     Fixture f;
     f.renderer.updateCLUT(curve(50), 0);
@@ -233,7 +253,7 @@ TEST(QXRenderer3DTest, AFrameWithoutADrawableStillAppliesTheInput) {
     EXPECT_NEAR(f.renderer.state().yrot(), -0.05f, 1e-6f) << "the movement acts once";
 }
 
-TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenOneAtFullQuality) {
+TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenTheFullQualityPasses) {
     Fixture f;
     EXPECT_TRUE(f.renderer.updateInMTKView(f.view)) << "the first frame";
     kit::Event drag;

@@ -3,11 +3,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +105,47 @@ TEST(DispatchTest, FinishingWorkDropsWhatHasNotStartedAndWaitsForTheRest) {
     EXPECT_LT(done, 40) << "blocks that had not started were dropped";
     QThread::msleep(60);
     EXPECT_EQ(finished.load(), done) << "nothing runs afterwards";
+}
+
+// Qt's raster painter splits a large fill over Qt's global thread pool and waits for the
+// parts on the calling thread. The queue's workers, all blocked here on a latch that only
+// this test opens, must leave that pool free: the fill returns while they still wait. (A
+// watchdog opens the latch after a long while, so a failure fails instead of hanging.)
+TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
+    const int workers = QThread::idealThreadCount();
+    QSemaphore started, latch;
+    const dispatch::Group group;
+    for (int k = 0; k < workers; ++k)
+        group.async(dispatch::globalQueue(), [&] {
+            started.release();
+            latch.acquire();
+        });
+    ASSERT_TRUE(started.tryAcquire(workers, 30000)) << "every worker runs a blocked block";
+
+    std::atomic<bool> filled = false, watchdogOpened = false;
+    std::thread watchdog([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!filled && clock.elapsed() < 30000)
+            QThread::msleep(10);
+        if (!filled) {
+            watchdogOpened = true;
+            latch.release(workers);
+        }
+    });
+    QImage image(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        // A translucent colour, as the window's background: blended span by span.
+        painter.fillRect(image.rect(), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
+    }
+    filled = true;
+    watchdog.join();
+    EXPECT_FALSE(watchdogOpened) << "the fill waited for the queue's workers";
+    if (!watchdogOpened)
+        latch.release(workers);
+    group.wait();
+    EXPECT_EQ(image.pixelColor(1999, 1999).alpha(), 230);
 }
 
 int main(int argc, char** argv) {

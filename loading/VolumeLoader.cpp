@@ -68,6 +68,10 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     return loaded;
 }
 
+VolumeLoad stopped() {
+    return refused(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."));
+}
+
 }  // namespace
 
 VolumeLoader::VolumeLoader(const OpenRequest& request) {
@@ -114,15 +118,21 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
         return;
     }
     if (series_) {
-        readSeries(files_, series_, [dictionary = series_, done = std::move(done)] { done(seriesOutcome(dictionary)); });
+        readSeries(
+            files_, series_,
+            [dictionary = series_, cancellation = cancellation_, done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary));
+            },
+            cancellation_);
         return;
     }
     // Reading and inflating a large volume takes a while: off the main thread, so that the
     // window stays usable.
-    dispatch::globalQueue().async(
-        [header = *header_, headerPath = headerPath_, dataPath = dataPath_, done = std::move(done)] {
-            dispatch::mainQueue().async([loaded = importOutcome(header, headerPath, dataPath), done] { done(loaded); });
-        });
+    dispatch::globalQueue().async([header = *header_, headerPath = headerPath_, dataPath = dataPath_,
+                                   cancellation = cancellation_, done = std::move(done)] {
+        VolumeLoad loaded = cancellation.isCancelled() ? stopped() : importOutcome(header, headerPath, dataPath);
+        dispatch::mainQueue().async([loaded = std::move(loaded), done] { done(loaded); });
+    });
 }
 
 VolumeLoad loadVolume(const QString& path) {

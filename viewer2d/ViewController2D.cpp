@@ -44,6 +44,7 @@ struct LabelUpdate {
 ViewController2D::ViewController2D(std::shared_ptr<gpu::Device> device) : device_(std::move(device)) {}
 
 ViewController2D::~ViewController2D() {
+    currentLoad_.cancel();
     if (_view)
         _view->setDelegate(nullptr);
 }

@@ -101,5 +101,7 @@ private:
     QPointer<LoadingIndicator> loadingIndicator_;
     // Numbers the loads; only the latest one started may show what it read.
     quint64 loadsStarted_ = 0;
+    // The latest load, given up when a newer one starts or the window goes.
+    LoadCancellation currentLoad_;
     bool loading_ = false;
 };

@@ -64,6 +64,8 @@ void ViewController2D::load(const VolumeLoader& loader) {
         selectedZslider_->setValue(0);
     }
     const quint64 load = beginLoad(loader.description(), loader.fileCount(), loader.progress());
+    currentLoad_.cancel();
+    currentLoad_ = loader.cancellation();
     // The completion may come after this window closed, or after a newer load began.
     loader.start([self = QPointer(this), load, previous](VolumeLoad loaded) {
         if (self)

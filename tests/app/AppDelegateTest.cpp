@@ -9,6 +9,7 @@
 #include "kit/Responder.h"
 #include "kit/Storyboard.h"
 #include "../loading/SeriesFixture.h"
+#include "../support/BusyWorkers.h"
 #include "kit/Window.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -176,8 +176,12 @@ TEST_F(AppDelegateTest, QuittingDuringALoadLeavesNoReaderBehind) {
     ASSERT_NE(viewer, nullptr);
     viewer->openPath(dir.path());
     ASSERT_TRUE(viewer->isLoading());
+    const std::shared_ptr<SeriesDictionary> reading = viewer->dicomDictionary();
     kit::Application::shared().terminate();
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    const qsizetype read = reading->count();
+    EXPECT_LT(read, 300) << "the readers stopped between files";
+    support::drainGlobalQueue();
+    EXPECT_EQ(reading->count(), read) << "no reader was still running";
     EXPECT_TRUE(windows().isEmpty());
 }
 

@@ -1,11 +1,12 @@
 // Dispatch groups and queues: work that follows a set of blocks, on the main thread.
 #include "kit/Dispatch.h"
 
+#include "../support/BusyWorkers.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -107,21 +108,33 @@ TEST(DispatchTest, FinishingWorkDropsWhatHasNotStartedAndWaitsForTheRest) {
     EXPECT_EQ(finished.load(), done) << "nothing runs afterwards";
 }
 
+// Long blocks learn that the application is ending, so they can stop early rather than
+// hold up the exit; afterwards new work runs as before.
+TEST(DispatchTest, RunningBlocksAreToldWhileWorkIsFinishing) {
+    std::atomic<bool> running = false, told = false;
+    dispatch::globalQueue().async([&] {
+        running = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!dispatch::workIsFinishing() && clock.elapsed() < 30000)
+            QThread::msleep(1);
+        told = dispatch::workIsFinishing();
+    });
+    while (!running)
+        QThread::msleep(1);
+    EXPECT_FALSE(dispatch::workIsFinishing());
+    dispatch::finishWork();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(dispatch::workIsFinishing());
+}
+
 // Qt's raster painter splits a large fill over Qt's global thread pool and waits for the
 // parts on the calling thread. The queue's workers, all blocked here on a latch that only
 // this test opens, must leave that pool free: the fill returns while they still wait. (A
 // watchdog opens the latch after a long while, so a failure fails instead of hanging.)
 TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
-    const int workers = QThread::idealThreadCount();
-    QSemaphore started, latch;
-    const dispatch::Group group;
-    for (int k = 0; k < workers; ++k)
-        group.async(dispatch::globalQueue(), [&] {
-            started.release();
-            latch.acquire();
-        });
-    ASSERT_TRUE(started.tryAcquire(workers, 30000)) << "every worker runs a blocked block";
-
+    support::BusyWorkers busy;
+    ASSERT_TRUE(busy.busy()) << "every worker runs a blocked block";
     std::atomic<bool> filled = false, watchdogOpened = false;
     std::thread watchdog([&] {
         QElapsedTimer clock;
@@ -130,7 +143,7 @@ TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
             QThread::msleep(10);
         if (!filled) {
             watchdogOpened = true;
-            latch.release(workers);
+            busy.release();
         }
     });
     QImage image(2000, 2000, QImage::Format_ARGB32_Premultiplied);
@@ -142,9 +155,6 @@ TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
     filled = true;
     watchdog.join();
     EXPECT_FALSE(watchdogOpened) << "the fill waited for the queue's workers";
-    if (!watchdogOpened)
-        latch.release(workers);
-    group.wait();
     EXPECT_EQ(image.pixelColor(1999, 1999).alpha(), 230);
 }
 

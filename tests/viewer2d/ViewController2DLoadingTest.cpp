@@ -10,6 +10,7 @@
 #include "viewer2d/ViewController2D.h"
 
 #include "../loading/SeriesFixture.h"
+#include "../support/BusyWorkers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -244,6 +245,31 @@ TEST(ViewController2DLoadingTest, ALoadArrivingAfterItsWindowClosedDoesNothing) 
     while (clock.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     SUCCEED();
+}
+
+// The readers of a load that a newer load overtook, or whose window closed, stop between
+// files: here they are still queued behind busy workers when that happens, and read nothing.
+TEST(ViewController2DLoadingTest, ANewerLoadOrAClosedWindowStopsTheReadersOfAnOlderOne) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
+    ASSERT_TRUE(series::writeSeries(f.path("small"), 3));
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "newer load");
+        std::shared_ptr<SeriesDictionary> overtaken;
+        {
+            support::BusyWorkers busy;
+            ASSERT_TRUE(busy.busy());
+            f.open(f.path("big"));
+            ASSERT_TRUE(f.c().isLoading());
+            overtaken = f.c().dicomDictionary();
+            if (closeWindow)
+                f.controller.reset();
+            else
+                f.open(f.path("small"));
+        }
+        support::drainGlobalQueue();
+        EXPECT_EQ(overtaken->count(), 0) << "no file was read after the load was given up";
+    }
 }
 
 TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolume) {

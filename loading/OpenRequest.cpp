@@ -20,9 +20,16 @@ OpenRequest refused(const QString& message, const QString& informative) {
 
 OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     const QFileInfo chosen(path);
+    // Before any rule about names: a mistyped path is not a file of the wrong kind.
+    if (!chosen.exists())
+        return refused(QStringLiteral("No such file or folder"),
+                       QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
+    if (!chosen.isReadable())
+        return refused(QStringLiteral("No permission to read"),
+                       QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)));
     OpenRequest request;
     if (chosen.isDir()) {
-        request.files = getSrcFileArray(path);
+        request.files = getSrcFileArray(path, &request.filesLeftOutForNames);
         if (request.files.isEmpty())
             return refused(QStringLiteral("No .dcm file in this folder"),
                            QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "

@@ -18,12 +18,19 @@ VolumeLoad refused(const QString& message, const QString& informative) {
     return loaded;
 }
 
-// What the files read into the dictionary give, arranged and stacked.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
+QString leftOutForNames(qsizetype count) {
+    return QStringLiteral("%1 not read: their names do not end in \".dcm\".")
+        .arg(count == 1 ? QStringLiteral("1 file was") : QStringLiteral("%1 files were").arg(count));
+}
+
+// What the files read into the dictionary give, arranged and stacked; `otherFiles` were
+// passed over for their names.
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, qsizetype otherFiles) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
-        return refused(cannotOpen, arrangement.refusal);
+        return refused(cannotOpen, otherFiles > 0 ? arrangement.refusal + QLatin1Char('\n') + leftOutForNames(otherFiles)
+                                                  : arrangement.refusal);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
     loaded.volume = seriesVolume(*dictionary);
@@ -39,7 +46,12 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary) {
     loaded.modality = first->modality();
     loaded.transferSyntax = first->xfer2();
     loaded.photometric = photometricCode(first->photinterpret());
-    loaded.notice = arrangement.notice;
+    QStringList notices;
+    if (otherFiles > 0)
+        notices << leftOutForNames(otherFiles);
+    if (!arrangement.notice.isEmpty())
+        notices << arrangement.notice;
+    loaded.notice = notices.join(QLatin1Char('\n'));
     return loaded;
 }
 
@@ -81,6 +93,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
+        filesLeftOutForNames_ = request.filesLeftOutForNames;
         series_ = std::make_shared<SeriesDictionary>(files_.size());
         return;
     case OpenRequest::Kind::NRRD:
@@ -120,8 +133,9 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, cancellation = cancellation_, done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary));
+            [dictionary = series_, others = filesLeftOutForNames_, cancellation = cancellation_,
+             done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, others));
             },
             cancellation_);
         return;

@@ -48,6 +48,7 @@ public:
 private:
     std::optional<VolumeLoad> refusal_;
     QStringList files_;
+    qsizetype filesLeftOutForNames_ = 0;
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;

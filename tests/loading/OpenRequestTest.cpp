@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
     QTemporaryDir dir;
     const QDir root(dir.path());
@@ -35,6 +37,10 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         {"vol.nrrd", true, Kind::NRRD, 1, "", ""},
         {"vol.nhdr", true, Kind::NRRD, 1, "", ""},
         {"empty", true, Kind::Refused, 0, "No .dcm file in this folder", nullptr},
+        {"missing", true, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.dcm", false, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.zip", false, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.nrrd", true, Kind::Refused, 0, "No such file or folder", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -46,5 +52,27 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
             EXPECT_EQ(r.informativeText, QString::fromUtf8(c.informative));
         else
             EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
+    }
+}
+
+// Permissions do not bind root, who runs the tests in CI; elsewhere they do.
+TEST(OpenRequestTest, AFileOrFolderWithoutPermissionSaysSo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QFile file(root.filePath("locked.dcm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    root.mkpath("closed");
+    for (const char* name : {"locked.dcm", "closed"}) {
+        SCOPED_TRACE(name);
+        const QString path = root.filePath(name);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const OpenRequest r = OpenRequest::forPath(path, true);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(r.kind, OpenRequest::Kind::Refused);
+        EXPECT_EQ(r.messageText, QStringLiteral("No permission to read"));
+        EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(path)));
     }
 }

@@ -41,6 +41,11 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     ASSERT_TRUE(writeFile(dir.filePath("short.nhdr"), kNRRDFields + "data file: short.raw\n"));
     ASSERT_TRUE(writeFile(dir.filePath("short.raw"), samples(11)));
     ASSERT_TRUE(writeFile(dir.filePath("float.nrrd"), "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\n\n"));
+    ASSERT_TRUE(writeFile(dir.filePath("mixed.zip"), "PK"));
+    // Only names ending in ".dcm" are read; the rest of the folder is counted.
+    ASSERT_TRUE(series::writeSeries(dir.filePath("named"), 3));
+    for (const char* other : {"named/4.DCM", "named/5.dicom", "named/6"})
+        ASSERT_TRUE(series::write(dir.filePath(QString::fromLatin1(other)), {}));
 
     const struct Case {
         const char* path;
@@ -53,6 +58,8 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     } cases[] = {
         {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT"},
         {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
+        {"named", nullptr, "3 files were not read: their names do not end in \".dcm\".", 4, 3, 2, 0,
+         "Series^Fixture", "CT"},
         {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT"},
         {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", ""},
         {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", ""},

@@ -6,6 +6,8 @@
 #include "kit/Log.h"
 
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,6 +143,15 @@ void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer == 1 ? Q
 
 void AnnotationView::leaveEvent(QEvent*) { setCursor(Qt::ArrowCursor); }
 
+// The label starts at the line's end, on its baseline; where it would run past an edge it is
+// moved inside the view, whole.
+QPointF AnnotationView::labelOrigin(QPointF end, const kit::Canvas& canvas, const QFont& font) const {
+    const QFontMetricsF metrics(font);
+    const qreal right = std::max(0.0, bounds().width() - canvas.widthOfText(distanceStr_, font));
+    const qreal top = std::max(metrics.descent(), bounds().height() - metrics.ascent());
+    return {std::clamp(end.x(), 0.0, right), std::clamp(end.y(), metrics.descent(), top)};
+}
+
 void AnnotationView::drawRect(kit::Canvas& canvas) {
     if (_mode2dviewer == 0 || !conversionsUsable())
         return;
@@ -151,7 +162,8 @@ void AnnotationView::drawRect(kit::Canvas& canvas) {
         line.moveTo(start);
         line.lineTo(end);
         canvas.strokePath(line, {kLineColor, kStoredLineWidth, Qt::BevelJoin});
-        canvas.drawText(distanceStr_, end, kit::systemFontOfSize(14), kLabelColor);
+        const QFont font = kit::systemFontOfSize(14);
+        canvas.drawText(distanceStr_, labelOrigin(end, canvas, font), font, kLabelColor);
         return;
     }
     const bool unset = mousedownpoint_.x() == _originPoint.x() || mousedownpoint_.y() == _originPoint.y() ||

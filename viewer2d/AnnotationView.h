@@ -66,6 +66,7 @@ private:
     void clearMeasurement();
     void completeMeasurement();
     QPointF location(const kit::Event& event) const;
+    QPointF labelOrigin(QPointF end, const kit::Canvas& canvas, const QFont& font) const;
     bool conversionsUsable() const;
 
     int _mode2dviewer = 0;

@@ -194,6 +194,24 @@ TEST(AnnotationViewTest, AClickMeasuresNothingAndShowsItsLabelAtThePoint) {
     EXPECT_GT(colouredPixels(f.picture(), {400, 300, 150, 18}), 30);
 }
 
+// A label that would run past the view's edge is moved inside it, whole: a click near each
+// edge shows as much of its label as one in the middle.
+TEST(AnnotationViewTest, TheLabelStaysWholeInsideTheViewAtEveryEdge) {
+    Fixture f({900, 600});
+    Fixture::post("mode2dviewer", "1");
+    f.press({450, 300});
+    f.release({450, 300});
+    const int whole = colouredPixels(f.picture());
+    ASSERT_GT(whole, 30);
+    const QPointF edges[] = {{860, 300}, {899, 300}, {450, 599}, {899, 599}, {1, 1}, {899, 1}};
+    for (const QPointF at : edges) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()).toStdString());
+        f.press(at);
+        f.release(at);
+        EXPECT_GE(colouredPixels(f.picture()), whole * 9 / 10);
+    }
+}
+
 TEST(AnnotationViewTest, NoLiveLineFromTheViewsEdges) {
     const QPointF starts[] = {{0, 300}, {300, 0}};
     for (const QPointF start : starts) {

@@ -116,6 +116,20 @@ TEST_F(AppDelegateTest, EachAboutCommandOpensAnAboutWindowWithTheDarkBackground)
     EXPECT_TRUE(controller.expired());
 }
 
+TEST_F(AppDelegateTest, AnAboutWindowShowsTheMenuBarAndEscClosesIt) {
+    menuCommand(*windows().first(), "menuAboutAction")->trigger();
+    ASSERT_EQ(windows().size(), 2);
+    const QPointer<kit::Window> about = windows()[1];
+    EXPECT_TRUE(about->menuBar()->isVisible());
+    EXPECT_GT(about->menuBar()->height(), 0);
+    // Xvfb has no window manager to activate the new window, as a desktop would.
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull()) << "Esc closed the About window";
+    EXPECT_EQ(windows().size(), 1);
+}
+
 TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
     menuCommand(*windows().first(), "menuAboutAction")->trigger();
     struct Command {

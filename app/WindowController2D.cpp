@@ -3,6 +3,9 @@
 #include "kit/Image.h"
 #include "kit/NotificationCenter.h"
 #include "kit/Window.h"
+#include "viewer2d/ViewController2D.h"
+
+#include <QMenuBar>
 
 #include <array>
 #include <cstdio>
@@ -47,6 +50,8 @@ void WindowController2D::windowDidLoad() {
     toolbar->setAllowsUserCustomization(true);
     toolbar->setDelegate(this);
     w->addToolBar(toolbar);
+    if (auto* content = dynamic_cast<ViewController2D*>(contentViewController()))
+        content->installMenu(*w->menuBar());
 }
 
 void WindowController2D::windowWillClose() { setWindow(nullptr); }

@@ -3,11 +3,13 @@
 #include "loading/NRRDfmt.h"
 #include "loading/QXData.h"
 #include "loading/SeriesDictionary.h"
+#include "loading/WindowSetting.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What one load of a path gave: the volume record and what is told about it, or the alert
 // that says why nothing was opened.
@@ -23,6 +25,10 @@ struct VolumeLoad {
     // header's file name, "OT" and "NRRD" with the encoding.
     QString patientName, patientID, patientAge, patientSex, modality, transferSyntax;
     int photometric = 2;  // as `photometricCode` gives it
+    // What the window's title names besides the patient: a series' description, an import's
+    // header file name. And the windows a series' first slice suggests.
+    QString seriesDescription, importName;
+    std::vector<WindowSetting> windowSettings;
 
     // Files of the series left out, and why; told after the volume is shown.
     QString notice;

@@ -46,6 +46,8 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, qs
     loaded.modality = first->modality();
     loaded.transferSyntax = first->xfer2();
     loaded.photometric = photometricCode(first->photinterpret());
+    loaded.seriesDescription = first->seriesDescription();
+    loaded.windowSettings = first->windowSettings();
     QStringList notices;
     if (otherFiles > 0)
         notices << leftOutForNames(otherFiles);
@@ -74,6 +76,7 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     volume.setWl(kNRRDWindowLevel);
     volume.setData(record.data);
     loaded.patientName = QFileInfo(headerPath).completeBaseName();
+    loaded.importName = QFileInfo(headerPath).fileName();
     loaded.modality = QStringLiteral("OT");
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
     loaded.import = std::move(record);

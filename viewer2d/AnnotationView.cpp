@@ -68,24 +68,26 @@ void AnnotationView::clearMeasurement() {
     mousepoint_ = _originPoint;
 }
 
-bool AnnotationView::conversionsUsable() const { return _frameX > 0 && _frameY > 0 && _realX > 0 && _realY > 0; }
+bool AnnotationView::conversionsUsable() const { return placement().usable(); }
+
+SlicePlacement AnnotationView::placement() const {
+    SlicePlacement p = followed_;
+    p.setView(QSizeF(_frameX, _frameY));
+    p.setSlice(QSizeF(_realX, _realY));
+    return p;
+}
+
+void AnnotationView::followPlacement(const SlicePlacement& placement) {
+    followed_.followZoomAndPan(placement);
+    update();
+}
 
 std::optional<QPointF> AnnotationView::convertPointFrameToReal(QPointF point) const {
-    if (!conversionsUsable())
-        return std::nullopt;
-    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
-    const float ox = (_frameX - _realX * s) / 2;
-    const float oy = (_frameY - _realY * s) / 2;
-    return QPointF((static_cast<float>(point.x()) - ox) / s, (static_cast<float>(point.y()) - oy) / s);
+    return placement().toMillimetres(point);
 }
 
 std::optional<QPointF> AnnotationView::convertPointRealToFrame(QPointF point) const {
-    if (!conversionsUsable())
-        return std::nullopt;
-    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
-    const float ox = (_frameX - _realX * s) / 2;
-    const float oy = (_frameY - _realY * s) / 2;
-    return QPointF(ox + static_cast<float>(point.x()) * s, oy + static_cast<float>(point.y()) * s);
+    return placement().toView(point);
 }
 
 float AnnotationView::distanceFrom(QPointF from, QPointF to) {

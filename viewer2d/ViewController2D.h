@@ -14,14 +14,18 @@
 #include <QSlider>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
+class ImageMenu;
 class LoadingIndicator;
+class QMenuBar;
 class QXRenderer2D;
 
 // The content of the 2D viewer window. When its view loads it gives the GPU view a device
 // and the slice renderer, lays the measurement overlay over it, and keeps the window and
-// slice labels in step with the renderer.
+// slice labels in step with the renderer; the value readout follows the pointer. Folders,
+// ".dcm" files and NRRD headers dropped on the view open as the open commands open them.
 class ViewController2D : public kit::ViewController {
     Q_OBJECT
 
@@ -47,6 +51,12 @@ public:
     QLabel* modalityLabel() const { return modalityLabel_; }
     QLabel* imageSizeLabel() const { return imageSizeLabel_; }
     QLabel* xfer2Label() const { return xfer2Label_; }
+    // The voxel under the pointer; empty while the pointer is not over the slice.
+    QLabel* valueLabel() const { return valueLabel_; }
+    // The Image menu: window presets, fitted view, slice keys.
+    ImageMenu* imageMenu() const { return imageMenu_.get(); }
+    // Puts the Image menu into the window's menu bar, before its Window menu.
+    void installMenu(QMenuBar& menuBar);
 
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -70,6 +80,8 @@ public:
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
+    // Takes folders and files dropped on the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void open(const OpenRequest& request);
@@ -84,6 +96,9 @@ private:
     quint64 beginLoad(const QString& what, int total, std::function<int()> progress);
     // Ends the load's progress display; false, and nothing ends, when a newer load began.
     bool finishLoad(quint64 load);
+    // The readout of the voxel under `pointer` (view points), or none.
+    void showReadout(std::optional<QPointF> pointer);
+    void setWindowTitle(const VolumeLoad& loaded);
 
     std::shared_ptr<gpu::Device> device_;
     QPointer<QXMTKView2D> _view;
@@ -96,6 +111,12 @@ private:
     QPointer<QLabel> selectedZLabel_;
     QPointer<QLabel> patientNameLabel_, patientIDLabel_, patientAgeLabel_, patientSexLabel_;
     QPointer<QLabel> modalityLabel_, imageSizeLabel_, xfer2Label_;
+    QPointer<QLabel> valueLabel_;
+    std::unique_ptr<ImageMenu> imageMenu_;
+    // Where the pointer is over the view, while it is; the readout follows slice changes.
+    std::optional<QPointF> pointer_;
+    // The stored values' unit: Hounsfield units for CT.
+    QString valueUnit_ = QStringLiteral("HU");
 
     std::shared_ptr<SeriesDictionary> dicomDictionary_;
     QPointer<LoadingIndicator> loadingIndicator_;

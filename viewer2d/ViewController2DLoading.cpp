@@ -6,10 +6,14 @@
 #include "kit/NotificationCenter.h"
 #include "kit/OpenPanel.h"
 #include "loading/VolumeLoader.h"
+#include "viewer2d/ImageMenu.h"
 #include "viewer2d/LoadingIndicator.h"
 #include "viewer2d/QXRenderer2D.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalBlocker>
 
 #include <array>
@@ -22,6 +26,15 @@ void showAlert(const QString& message, const QString& informative) {
     alert.setMessageText(message);
     alert.setInformativeText(informative);
     alert.runModal();
+}
+
+// The first local path among those dragged; empty when there is none.
+QString droppedPath(const QMimeData* data) {
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return url.toLocalFile();
+    return {};
 }
 
 }  // namespace
@@ -141,8 +154,49 @@ void ViewController2D::announceNewVolume() {
     center.post(QStringLiteral("menuOpenDICOM"), nullptr);
 }
 
+bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _view)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (!droppedPath(enter->mimeData()).isEmpty())
+            enter->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = droppedPath(drop->mimeData());
+        if (path.isEmpty())
+            return true;
+        drop->acceptProposedAction();
+        // After the drop has ended: an alert must not run its loop inside the drag's.
+        QMetaObject::invokeMethod(this, [this, path] { openPath(path); }, Qt::QueuedConnection);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void ViewController2D::setWindowTitle(const VolumeLoad& loaded) {
+    QStringList parts;
+    if (loaded.series) {
+        parts << loaded.patientName;
+        if (!loaded.seriesDescription.isEmpty())
+            parts << loaded.seriesDescription;
+    } else {
+        parts << loaded.importName;
+    }
+    parts << QStringLiteral("QX viewer");
+    if (QWidget* window = _view ? _view->window() : nullptr)
+        window->setWindowTitle(parts.join(QStringLiteral(" — ")));
+}
+
 void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
+    setWindowTitle(loaded);
+    imageMenu_->setFileWindows(loaded.windowSettings);
+    valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
     annotationview_->setSliceWidth(static_cast<float>(v.width()));
     annotationview_->setSliceHeight(static_cast<float>(v.height()));
     annotationview_->setCellspaceX(v.cellspaceX());

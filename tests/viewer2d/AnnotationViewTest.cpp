@@ -212,6 +212,32 @@ TEST(AnnotationViewTest, TheLabelStaysWholeInsideTheViewAtEveryEdge) {
     }
 }
 
+// Zoomed 4x about the line's middle, the stored line is drawn four times as long where its
+// ends now lie, and measuring between those points gives the same length in millimetres.
+TEST(AnnotationViewTest, AtEveryZoomTheLineFollowsTheSliceAndMeasuresTheSame) {
+    Fixture f({800, 600});
+    Fixture::post("mode2dviewer", "1");
+    f.measure({200, 300}, {300, 300});
+    const QString atOne = f.overlay->distanceStr();
+    EXPECT_EQ(atOne, "distance: 53.33 mm");
+
+    SlicePlacement zoomed;
+    zoomed.setView({800, 600});
+    zoomed.setSlice({320, 320});
+    zoomed.zoomAbout({250, 300}, 4);
+    f.overlay->followPlacement(zoomed);
+    const auto start = f.overlay->convertPointRealToFrame(f.overlay->curROI()->start);
+    const auto end = f.overlay->convertPointRealToFrame(f.overlay->curROI()->end);
+    ASSERT_TRUE(start && end);
+    EXPECT_NEAR(start->x(), 50, 1e-6);
+    EXPECT_NEAR(end->x(), 450, 1e-6);
+    const QImage image = f.picture();
+    EXPECT_GT(colouredPixels(image, {60, 298, 380, 4}), 700) << "the stored line, four times as long";
+
+    f.measure(*start, *end);
+    EXPECT_EQ(f.overlay->distanceStr(), atOne);
+}
+
 TEST(AnnotationViewTest, NoLiveLineFromTheViewsEdges) {
     const QPointF starts[] = {{0, 300}, {300, 0}};
     for (const QPointF start : starts) {

@@ -2,7 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -13,16 +16,26 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption snapshot(QStringLiteral("snapshot2d"),
                                       QStringLiteral("Draw the first frame of the 2D view into FILE.png and exit."),
                                       QStringLiteral("FILE.png"));
+    const QCommandLineOption snapshot3d(
+        QStringLiteral("snapshot3d"),
+        QStringLiteral("Draw the first full-quality frame of the 3D view of the sample, or of PATH, into FILE.png and exit."),
+        QStringLiteral("FILE.png"));
+    const QCommandLineOption azimuth(QStringLiteral("azimuth"),
+                                     QStringLiteral("With --snapshot3d: turn the volume DEG degrees about the vertical axis."),
+                                     QStringLiteral("DEG"));
+    const QCommandLineOption clutmode(QStringLiteral("clutmode"),
+                                      QStringLiteral("With --snapshot3d: 0 colours by the curves (default), 1 greyscale through the window."),
+                                      QStringLiteral("0|1"));
     const QCommandLineOption window(QStringLiteral("snapshot-window"),
                                     QStringLiteral("Open the 2D viewer window, save a picture of it into FILE.png and exit."),
                                     QStringLiteral("FILE.png"));
     const QCommandLineOption info(QStringLiteral("info"),
                                   QStringLiteral("Load PATH without a window and print its volume record."));
     const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("For snapshots only: the picture of --snapshot2d or the window of "
-                                                 "--snapshot-window (default 800x600)."),
+                                  QStringLiteral("For snapshots only: the picture of --snapshot2d or --snapshot3d, or "
+                                                 "the window of --snapshot-window (default 800x600)."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({help, version, snapshot, window, info, size});
+    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, info, size});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -50,6 +63,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     } else if (parser.isSet(snapshot)) {
         line.action = Action::Snapshot2D;
         line.snapshotPath = parser.value(snapshot);
+    } else if (parser.isSet(snapshot3d)) {
+        line.action = Action::Snapshot3D;
+        line.snapshotPath = parser.value(snapshot3d);
     } else if (parser.isSet(info)) {
         line.action = Action::Info;
         if (line.paths.size() != 1) {
@@ -61,9 +77,28 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.action = Action::SnapshotWindow;
         line.snapshotPath = parser.value(window);
     }
-    if (parser.isSet(size) && line.action != Action::Snapshot2D && line.action != Action::SnapshotWindow) {
+    if (parser.isSet(azimuth)) {
+        bool ok = false;
+        line.azimuth = QLocale::c().toDouble(parser.value(azimuth), &ok);
+        if (!ok || !std::isfinite(line.azimuth)) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--azimuth wants degrees, not \"%1\"").arg(parser.value(azimuth));
+            return line;
+        }
+    }
+    if (parser.isSet(clutmode)) {
+        const QString mode = parser.value(clutmode);
+        if (mode != QLatin1String("0") && mode != QLatin1String("1")) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--clutmode wants 0 or 1, not \"%1\"").arg(mode);
+            return line;
+        }
+        line.clutmode = mode.toInt();
+    }
+    if (parser.isSet(size) && line.action != Action::Snapshot2D && line.action != Action::Snapshot3D &&
+        line.action != Action::SnapshotWindow) {
         line.action = Action::Error;
-        line.message = QStringLiteral("--size applies to snapshots only (--snapshot2d, --snapshot-window)");
+        line.message = QStringLiteral("--size applies to snapshots only (--snapshot2d, --snapshot3d, --snapshot-window)");
         return line;
     }
     if (parser.isSet(size)) {

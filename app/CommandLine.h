@@ -8,10 +8,12 @@
 
 // What the command line asks of the program.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Snapshot2D, SnapshotWindow, Info, Error };
+    enum class Action { Run, Help, Version, Snapshot2D, Snapshot3D, SnapshotWindow, Info, Error };
     Action action = Action::Run;
     QString snapshotPath;
     QSize snapshotSize{800, 600};
+    double azimuth = 0;  // --snapshot3d: degrees about the vertical axis
+    int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
     QStringList paths;
     QString message;  // help text, version, or what was wrong
 

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Snapshot2D.h"
+#include "app/Snapshot3D.h"
 #include "app/VolumeInfo.h"
 #include "app/WindowController2D.h"
 #include "kit/Window.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
+    case CommandLine::Action::Snapshot3D:
     case CommandLine::Action::SnapshotWindow:
         break;
     }
@@ -75,6 +77,21 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::Snapshot2D) {
         QString error;
         if (!writeSnapshot2D(line.snapshotPath, line.snapshotSize, &error)) {
+            fail(error);
+            return 1;
+        }
+        return 0;
+    }
+
+    if (line.action == CommandLine::Action::Snapshot3D) {
+        QString error;
+        Snapshot3DRequest request;
+        request.path = line.snapshotPath;
+        request.size = line.snapshotSize;
+        request.azimuth = line.azimuth;
+        request.clutmode = line.clutmode;
+        request.volumePath = line.paths.value(0);
+        if (!writeSnapshot3D(request, &error)) {
             fail(error);
             return 1;
         }

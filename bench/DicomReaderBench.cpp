@@ -1,7 +1,7 @@
 // One 512 x 512 CT slice per transfer syntax, read into a record by initWithDCMFile3 and,
 // side by side in the same run, into a pixel buffer by GDCM.
 
-#include "loading/QXDicomFile.h"
+#include "loading/dicom/QXDicomFile.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -2,7 +2,7 @@
 // each way of storing the data. The fixtures (a big-endian copy and gzip copies of the
 // sample) are written once into a temporary folder before the first run.
 // Run: build/bin/nrrd_load_bench
-#include "loading/NRRDData.h"
+#include "loading/nrrd/NRRDData.h"
 
 #include <QFile>
 #include <QTemporaryDir>

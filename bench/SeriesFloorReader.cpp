@@ -6,7 +6,7 @@
 //
 // Usage: series_floor_reader <folder> [threads = 2]
 
-#include "loading/DecoderRegistry.h"
+#include "loading/dicom/DecoderRegistry.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>

@@ -92,6 +92,14 @@ void CLUTCurves::replacePointAtIndex(qint32 pointIndex, qint32 curveIndex, QPoin
     curves_[curveIndex][pointIndex] = point;
 }
 
+void CLUTCurves::replacePointsOfCurveAtIndex(qint32 curveIndex, const CurvePoints& points) {
+    if (!hasCurve(curveIndex) || points.size() != curves_[curveIndex].size())
+        return;
+    for (qint32 i = 0; i < points.size(); ++i)
+        if (curves_[curveIndex][i] != points[i])
+            replacePointAtIndex(i, curveIndex, points[i]);
+}
+
 void CLUTCurves::shiftCurveAtIndex(qint32 index, float shift) {
     if (!hasCurve(index))
         return;
@@ -108,6 +116,21 @@ QPointF CLUTCurves::legalizePoint(QPointF point, const CurvePoints& curve, qint3
         point.setX(curve[index + 1].x() - kPointSpacing);
     point.setY(std::clamp(point.y(), 0.0, kMaximumOpacity));
     return point;
+}
+
+CurvePoints CLUTCurves::legalized(CurvePoints curve) {
+    for (qint32 i = 0; i < curve.size(); ++i)
+        curve[i] = legalizePoint(curve[i], curve, i);
+    return curve;
+}
+
+QPointF CLUTCurves::controlPoint(const CurvePoints& curve) {
+    const qsizetype n = curve.size();
+    if (n == 0)
+        return {};
+    const double x = (curve.first().x() + curve.last().x()) / 2;
+    const double h = n % 2 == 0 ? (curve[n / 2 - 1].y() + curve[n / 2].y()) * 0.25 : curve[(n - 1) / 2].y() * 0.5;
+    return {x, h};
 }
 
 void CLUTCurves::setColorForCurveAtIndex(const QColor& color, qint32 index) {

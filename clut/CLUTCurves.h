@@ -47,10 +47,18 @@ public:
     // Removes one point and its colour wherever it stands; false when there is none.
     bool takePointAtIndex(qint32 pointIndex, qint32 curveIndex);
     void replacePointAtIndex(qint32 pointIndex, qint32 curveIndex, QPointF point);
+    // Replaces every point that differs from its new value, one undoable replacement each;
+    // a list of another length changes nothing.
+    void replacePointsOfCurveAtIndex(qint32 curveIndex, const CurvePoints& points);
     void shiftCurveAtIndex(qint32 index, float shift);
     // The point as it may stand at `index` of `curve`: at least 10 value units from its
     // neighbours (the right one wins), opacity within 0 ... 0.999.
     static QPointF legalizePoint(QPointF point, const CurvePoints& curve, qint32 index);
+    // Every point legalised in order, each against its neighbours as they then stand.
+    static CurvePoints legalized(CurvePoints curve);
+    // The curve's handle in curve coordinates: x halfway between the ends, y a quarter of
+    // the two middle opacities (half the middle one for an odd count). Empty curve: (0, 0).
+    static QPointF controlPoint(const CurvePoints& curve);
 
     void setColorForCurveAtIndex(const QColor& color, qint32 index);
     // Needs a colour for every point of the curve; a shorter list changes nothing.

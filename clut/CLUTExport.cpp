@@ -14,7 +14,8 @@ constexpr qsizetype kPointsPerSlot = 4;
 constexpr auto kFinalExportDelay = std::chrono::milliseconds(500);
 constexpr const char* kHighResSelector = "setCLUTtoVRViewHighRes";
 
-constexpr std::array<float (QColor::*)() const, 3> kSlotComponents{&QColor::redF, &QColor::greenF, &QColor::blueF};
+constexpr std::array<float (QColor::*)() const, CLUTExport::kSlotCount> kSlotComponents{&QColor::redF, &QColor::greenF,
+                                                                                     &QColor::blueF};
 
 // The renderer reads four points; a curve that lost a middle point is padded with its last.
 QList<QPointF> slotPoints(const CurvePoints& curve) {
@@ -61,12 +62,16 @@ void CLUTExport::setInitialCLUTtoVRView() {
         sendCurveAtIndex(i);
 }
 
+bool CLUTExport::drivesSlot(const QColor& firstColor, qint32 slot) {
+    return slot >= 0 && slot < kSlotCount && (firstColor.*kSlotComponents[std::size_t(slot)])() == 1.0f;
+}
+
 void CLUTExport::sendCurveAtIndex(qint32 index) const {
     if (!delegate_)
         return;
     const QColor first = curves_.pointColors()[index].first();
     const QList<QPointF> points = slotPoints(curves_.curves()[index]);
-    for (qint32 slot = 0; slot < qint32(kSlotComponents.size()); ++slot)
-        if ((first.*kSlotComponents[std::size_t(slot)])() == 1.0f)
+    for (qint32 slot = 0; slot < kSlotCount; ++slot)
+        if (drivesSlot(first, slot))
             delegate_->updateCLUT(points, slot);
 }

@@ -29,6 +29,10 @@ public:
     // Exports every curve from the last to the first, so that the lower index wins a slot.
     void setInitialCLUTtoVRView();
 
+    static constexpr qint32 kSlotCount = 3;
+    // Whether a curve whose first colour is `firstColor` goes to `slot`.
+    static bool drivesSlot(const QColor& firstColor, qint32 slot);
+
 private:
     void sendCurveAtIndex(qint32 index) const;
 

@@ -35,14 +35,18 @@ void CLUTOpacityModel::updateView() {
     curves_.setClutChanged(false);
 }
 
+std::optional<QPointF> CLUTOpacityModel::curvePointForViewPoint(QPointF view) const {
+    bool invertible = false;
+    const QTransform inverse = transform().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    return inverse.map(view);
+}
+
 QPointF CLUTOpacityModel::controlPointForCurveAtIndex(qint32 index) const {
     if (!curves_.hasCurve(index))
         return {};
-    const CurvePoints& curve = curves_.curves()[index];
-    const qsizetype n = curve.size();
-    const double x = (curve.first().x() + curve.last().x()) / 2;
-    const double h = n % 2 == 0 ? (curve[n / 2 - 1].y() + curve[n / 2].y()) * 0.25 : curve[(n - 1) / 2].y() * 0.5;
-    return transform().map(QPointF(x, h));
+    return transform().map(CLUTCurves::controlPoint(curves_.curves()[index]));
 }
 
 void CLUTOpacityModel::selectCurveAtIndex(qint32 index) {
@@ -73,6 +77,31 @@ void CLUTOpacityModel::removePointAtIndex(qint32 pointIndex, qint32 curveIndex) 
 void CLUTOpacityModel::addCurveIfNeeded() {
     if (curves_.count() == 0)
         newCurve();
+}
+
+bool CLUTOpacityModel::removeSelectedCurve() {
+    const qint32 k = std::max(curves_.selectedCurveIndex(), 0);
+    if (!selection_.isAnyPointSelected() || !curves_.hasCurve(k))
+        return false;
+    const QList<CurveColors>& colors = curves_.pointColors();
+    if (colors.size() - 1 < CLUTExport::kSlotCount)
+        return false;
+    for (qint32 slot = 0; slot < CLUTExport::kSlotCount; ++slot) {
+        bool driven = false;
+        for (qint32 i = 0; i < colors.size() && !driven; ++i)
+            driven = i != k && CLUTExport::drivesSlot(colors[i].first(), slot);
+        if (!driven)
+            return false;
+    }
+    {
+        UndoManager::Grouping group(curves_.undoManager());
+        curves_.deleteCurveAtIndex(k);
+    }
+    selection_.unselectPoints();
+    curves_.setClutChanged(false);
+    setInitialCLUTtoVRView();
+    setNeedsDisplay();
+    return true;
 }
 
 void CLUTOpacityModel::changePointColor(const QColor& color) {
@@ -182,38 +211,48 @@ void CLUTOpacityModel::setWL(float wl, float ww) {
         const double x = i < n / 2 ? p.x() + shift - g * grow : p.x() + shift + g * grow;
         curves_.replacePointAtIndex(i, k, CLUTCurves::legalizePoint(QPointF(x, p.y()), curves_.curves()[k], i));
     }
-    for (qint32 i = 0; i < n; ++i)
-        curves_.replacePointAtIndex(i, k, CLUTCurves::legalizePoint(curves_.curves()[k][i], curves_.curves()[k], i));
+    curves_.replacePointsOfCurveAtIndex(k, CLUTCurves::legalized(curves_.curves()[k]));
     curves_.setClutChanged(true);
     vrViewLowResolution_ = true;
     updateView();
 }
 
-void CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data) {
+bool CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data,
+                                                  const std::optional<CurveSet>& startingCurves) {
     auto counts = VoxelValueCounts::count(data);
     if (!counts)
-        return;
+        return false;
     UndoManager::Grouping group(curves_.undoManager());
     histogram_.setVolume(std::make_shared<const VoxelValueCounts>(std::move(*counts)));
-    newCurveR();
-    newCurveG();
-    newCurveB();
+    if (startingCurves) {
+        qint32 at = 0;
+        for (qint32 i = 0; i < startingCurves->curves.size() && i < startingCurves->pointColors.size(); ++i)
+            at += curves_.addCurveAtindex(at, startingCurves->curves[i], startingCurves->pointColors[i]) ? 1 : 0;
+        selection_.setSelectedPoint(controlPointForCurveAtIndex(0));
+    } else {
+        newCurveR();
+        newCurveG();
+        newCurveB();
+    }
     setInitialCLUTtoVRView();
     emit displayNeeded();
+    return true;
 }
 
 void CLUTOpacityModel::undo() {
     if (!canUndo())
         return;
     curves_.undoManager().undo();
-    curves_.setClutChanged(true);
-    updateView();
+    curves_.setClutChanged(false);
+    setInitialCLUTtoVRView();
+    emit displayNeeded();
 }
 
 void CLUTOpacityModel::redo() {
     if (!canRedo())
         return;
     curves_.undoManager().redo();
-    curves_.setClutChanged(true);
-    updateView();
+    curves_.setClutChanged(false);
+    setInitialCLUTtoVRView();
+    emit displayNeeded();
 }

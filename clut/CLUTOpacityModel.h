@@ -6,7 +6,9 @@
 #include "clut/CLUTHistogram.h"
 #include "clut/CurvePreset.h"
 #include "clut/CurveSelection.h"
+#include "clut/CurveSet.h"
 #include "kit/DelayedCall.h"
+#include "kit/UndoHistory.h"
 
 #include <QObject>
 #include <QRectF>
@@ -16,8 +18,8 @@ class QXData;
 
 // The transfer-function editor without its widget: curves, selection, histogram and export,
 // with every edit undoable. The editor view owns one, draws it, feeds it the mouse and
-// repaints on displayNeeded().
-class CLUTOpacityModel : public QObject {
+// repaints on displayNeeded(); it is also the history that the Edit menu replays.
+class CLUTOpacityModel : public QObject, public kit::UndoHistory {
     Q_OBJECT
 
 public:
@@ -44,6 +46,9 @@ public:
     float zoomFixedPoint() const { return zoomFixedPoint_; }
     void setZoomFixedPoint(float point) { zoomFixedPoint_ = point; }
     QTransform transform() const;
+    // A view point in curve coordinates; empty while the mapping has no inverse (nothing
+    // drawn yet, or an empty pane).
+    std::optional<QPointF> curvePointForViewPoint(QPointF view) const;
 
     float mousePositionX() const { return mousePositionX_; }
     void setMousePositionX(float x) { mousePositionX_ = x; }
@@ -52,6 +57,8 @@ public:
 
     // Redisplay, then the export of the selected curve when the transfer function changed.
     void updateView();
+    // Redisplay only.
+    void setNeedsDisplay() { emit displayNeeded(); }
 
     QPointF controlPointForCurveAtIndex(qint32 index) const;
     void selectCurveAtIndex(qint32 index);
@@ -60,6 +67,10 @@ public:
     // Curves of three points or fewer go whole; the ends of longer curves stay.
     void removePointAtIndex(qint32 pointIndex, qint32 curveIndex);
     void addCurveIfNeeded();
+    // Removes the selected curve (one undo step) when something is selected and the curves
+    // left, at least three, still drive all three CLUT slots; the renderer then gets every
+    // remaining curve. Returns whether it removed one.
+    bool removeSelectedCurve();
 
     // The colour panel's colour for the selected point, or for every point of the selected curve.
     void changePointColor(const QColor& color);
@@ -78,9 +89,11 @@ public:
     // Scales the selected curve about its centre to span ww and centres it on wl.
     void setWL(float wl, float ww);
 
-    // Takes the volume's axis and histogram and adds the red, green and blue curves, which
-    // are exported at once. A record without a complete voxel buffer changes nothing.
-    void updateVolumeDataWithQXData(const QXData& data);
+    // Takes the volume's axis and histogram and adds the red, green and blue curves, or the
+    // starting curves when given, in front of the existing ones; all are exported at once. A
+    // record without a complete voxel buffer changes nothing (false).
+    bool updateVolumeDataWithQXData(const QXData& data,
+                                    const std::optional<CurveSet>& startingCurves = std::nullopt);
 
     void setCLUTtoVRView() { export_.setCLUTtoVRView(vrViewLowResolution_); }
     void setCLUTtoVRView(bool provisional) { export_.setCLUTtoVRView(provisional); }
@@ -90,11 +103,12 @@ public:
     // A mouse gesture is one undo step.
     void beginUndoGrouping() { curves_.undoManager().beginUndoGrouping(); }
     void endUndoGrouping() { curves_.undoManager().endUndoGrouping(); }
-    bool canUndo() const { return curves_.undoManager().canUndo(); }
-    bool canRedo() const { return curves_.undoManager().canRedo(); }
-    // Both mark the transfer function changed and refresh, so the renderer follows.
-    void undo();
-    void redo();
+    bool canUndo() const override { return curves_.undoManager().canUndo(); }
+    bool canRedo() const override { return curves_.undoManager().canRedo(); }
+    // Both send every curve to the renderer, as a step may have changed any of them, not
+    // only the selected one, and redisplay.
+    void undo() override;
+    void redo() override;
 
 signals:
     void displayNeeded();

@@ -28,8 +28,9 @@ public:
     void beginUndoGrouping();
     void endUndoGrouping();
 
-    bool canUndo() const { return !undoStack_.empty(); }
-    bool canRedo() const { return !redoStack_.empty(); }
+    // Both false while a group is open: nothing is replayed in the middle of a gesture.
+    bool canUndo() const { return depth_ == 0 && !undoStack_.empty(); }
+    bool canRedo() const { return depth_ == 0 && !redoStack_.empty(); }
     // Both do nothing while a group is open or when there is nothing to replay.
     void undo();
     void redo();

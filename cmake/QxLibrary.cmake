@@ -1,9 +1,14 @@
-# qx_folder_library(NAME PUBLIC deps... [PRIVATE deps...])
-# One static library per source folder, made of every .h/.cpp in it. A folder that has no
-# sources yet is an interface library, so the folders above it link the same way.
+# qx_folder_library(NAME [RECURSE] PUBLIC deps... [PRIVATE deps...])
+# One static library per source folder, made of every .h/.cpp in it; with RECURSE also of
+# those in its subfolders (a folder grouped by concern is still one library). A folder that
+# has no sources yet is an interface library, so the folders above it link the same way.
 function(qx_folder_library name)
-    cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(L "RECURSE" "" "PUBLIC;PRIVATE" ${ARGN})
+    if(L_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

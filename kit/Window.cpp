@@ -5,6 +5,7 @@
 #include "kit/WindowController.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 namespace kit {
 
@@ -31,6 +32,16 @@ void Window::setBackgroundColor(const QColor& color) {
     p.setColor(QPalette::Window, color);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+void Window::center() {
+    // A window never sized takes its preferred size when first shown: take it now, or it
+    // would be centred at a size it does not keep.
+    if (!isVisible() && !testAttribute(Qt::WA_Resized))
+        adjustSize();
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void Window::setVisible(bool visible) {

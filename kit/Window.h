@@ -25,6 +25,8 @@ public:
     // The controller's view becomes the window's content.
     void setContentViewController(std::unique_ptr<ViewController> content);
     void setBackgroundColor(const QColor& color);
+    // Places the window in the middle of its screen's available area.
+    void center();
 
     void setVisible(bool visible) override;
 

@@ -22,9 +22,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-}  // namespace
-
-float leadingFloat(std::string_view text) {
+// The number at the start of the text as a float: empty when no number is read, not finite
+// when it does not fit a float.
+std::optional<float> leadingNumber(std::string_view text) {
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     bool negative = false;
@@ -34,14 +34,26 @@ float leadingFloat(std::string_view text) {
     }
     // from_chars would also take "inf" and "nan", which are no decimal numbers.
     if (text.empty() || !isDigitOrPoint(text.front()))
-        return 0;
+        return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range)
         return std::numeric_limits<float>::quiet_NaN();
     if (error != std::errc())
-        return 0;
+        return std::nullopt;
+    // A double beyond the float's range has no float to become.
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(negative ? -value : value);
+}
+
+}  // namespace
+
+float leadingFloat(std::string_view text) { return leadingNumber(text).value_or(0.0f); }
+
+std::optional<float> leadingFiniteFloat(std::string_view text) {
+    const std::optional<float> value = leadingNumber(text);
+    return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 std::int64_t leadingInteger(std::string_view text) {

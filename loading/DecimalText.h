@@ -13,6 +13,10 @@
 // 0 when nothing is read. Not finite when the number does not fit a float.
 float leadingFloat(std::string_view text);
 
+// The number at the start of the text, read the same way, when one is read and it is a finite
+// float; empty otherwise ("nan", "inf" and "abc" included).
+std::optional<float> leadingFiniteFloat(std::string_view text);
+
 // The integer at the start of the text, read the same way: leading whitespace skipped, an
 // optional sign and decimal digits, stopping at the first other character; 0 when nothing is
 // read. A number beyond the 64-bit range saturates.

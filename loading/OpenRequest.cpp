@@ -1,8 +1,9 @@
 #include "loading/OpenRequest.h"
 
 #include "kit/Log.h"
-#include "loading/DicomFileWalk.h"
-#include "loading/NRRDHeader.h"
+#include "loading/series/DicomFileWalk.h"
+#include "loading/nrrd/NRRDHeader.h"
+#include "loading/ShortList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,28 @@ OpenRequest refused(const QString& message, const QString& informative) {
     request.messageText = message;
     request.informativeText = informative;
     return request;
+}
+
+QStringList fileNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+// One line for each kind of entry the walk passed over; empty when it passed over none.
+QString passedOverNotice(const PassedOver& passed) {
+    QStringList lines;
+    const qsizetype entries = passed.notRegular.size();
+    if (entries > 0)
+        lines << QStringLiteral("%1 not read, not being a regular file: %2.")
+                     .arg(entries == 1 ? QStringLiteral("1 entry was") : QStringLiteral("%1 entries were").arg(entries),
+                          shortList(fileNames(passed.notRegular)));
+    if (passed.otherNames > 0)
+        lines << QStringLiteral("%1 not read: their names do not end in \".dcm\".")
+                     .arg(passed.otherNames == 1 ? QStringLiteral("1 file was")
+                                                 : QStringLiteral("%1 files were").arg(passed.otherNames));
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -29,16 +52,23 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
                        QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)));
     OpenRequest request;
     if (chosen.isDir()) {
-        request.files = getSrcFileArray(path, &request.filesLeftOutForNames);
+        PassedOver passedOver;
+        request.files = getSrcFileArray(path, &passedOver);
+        request.notice = passedOverNotice(passedOver);
         if (request.files.isEmpty())
             return refused(QStringLiteral("No .dcm file in this folder"),
                            QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "
-                                          "in any of its subfolders.")
-                               .arg(QDir::toNativeSeparators(path)));
+                                          "in any of its subfolders.%2")
+                               .arg(QDir::toNativeSeparators(path),
+                                    request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice));
         request.kind = Kind::Series;
         return request;
     }
     qCDebug(qxLoading, "It seems it's just a file.");
+    if (!chosen.isFile())
+        return refused(QStringLiteral("It is not a regular file"),
+                       QStringLiteral("%1 is a named pipe, a socket or a device; only regular files are read.")
+                           .arg(QDir::toNativeSeparators(path)));
     const QString extension = chosen.suffix();
     if (acceptNRRD && nrrdHeaderFileTypes().contains(extension)) {
         request.kind = Kind::NRRD;

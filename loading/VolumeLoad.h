@@ -1,9 +1,9 @@
 #pragma once
 
-#include "loading/NRRDfmt.h"
+#include "loading/dicom/WindowSetting.h"
+#include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
-#include "loading/WindowSetting.h"
+#include "loading/series/SeriesDictionary.h"
 
 #include <QString>
 
@@ -25,9 +25,10 @@ struct VolumeLoad {
     // header's file name, "OT" and "NRRD" with the encoding.
     QString patientName, patientID, patientAge, patientSex, modality, transferSyntax;
     int photometric = 2;  // as `photometricCode` gives it
-    // What the window's title names besides the patient: a series' description, an import's
-    // header file name. And the windows a series' first slice suggests.
-    QString seriesDescription, importName;
+    // What names the volume in window titles: a series' patient name and description, an
+    // import's header file name.
+    QString volumeName;
+    // The windows a series' first slice suggests, in its order; none for an import.
     std::vector<WindowSetting> windowSettings;
 
     // Files of the series left out, and why; told after the volume is shown.

@@ -1,13 +1,15 @@
 #include "loading/VolumeLoader.h"
 
 #include "kit/Dispatch.h"
-#include "loading/NRRDData.h"
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesReader.h"
-#include "loading/SeriesVolume.h"
+#include "loading/nrrd/NRRDData.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesReader.h"
+#include "loading/series/SeriesVolume.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+
+#include <new>
 
 namespace {
 
@@ -18,41 +20,45 @@ VolumeLoad refused(const QString& message, const QString& informative) {
     return loaded;
 }
 
-QString leftOutForNames(qsizetype count) {
-    return QStringLiteral("%1 not read: their names do not end in \".dcm\".")
-        .arg(count == 1 ? QStringLiteral("1 file was") : QStringLiteral("%1 files were").arg(count));
-}
-
-// What the files read into the dictionary give, arranged and stacked; `otherFiles` were
-// passed over for their names.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, qsizetype otherFiles) {
+// What the files read into the dictionary give, arranged and stacked; `notice` tells what
+// was left out before reading.
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
-        return refused(cannotOpen, otherFiles > 0 ? arrangement.refusal + QLatin1Char('\n') + leftOutForNames(otherFiles)
-                                                  : arrangement.refusal);
+        return refused(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
-    loaded.volume = seriesVolume(*dictionary);
+    const QXDicomFile& first = *arrangement.slices.front();
+    try {
+        loaded.volume = seriesVolume(*dictionary);
+    } catch (const std::bad_alloc&) {
+        return refused(cannotOpen, QStringLiteral("Its %1 slices of %2 x %3 need %4 bytes, more than could be allocated.")
+                                       .arg(arrangement.slices.size())
+                                       .arg(first.width())
+                                       .arg(first.height())
+                                       .arg(first.width() * first.height() * arrangement.slices.size() *
+                                            bytesPerVoxel(photometricCode(first.photinterpret()))));
+    }
     if (!loaded.volume)
-        return refused(cannotOpen, QStringLiteral("its slices could not be stacked"));
+        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."));
     dictionary->setStack(loaded.volume->data());
     loaded.series = dictionary;
-    const SeriesDictionary::Record first = dictionary->value(QStringLiteral("1"));
-    loaded.patientName = first->patientName();
-    loaded.patientID = first->patientID();
-    loaded.patientAge = first->patientAge();
-    loaded.patientSex = first->patientSex();
-    loaded.modality = first->modality();
-    loaded.transferSyntax = first->xfer2();
-    loaded.photometric = photometricCode(first->photinterpret());
-    loaded.seriesDescription = first->seriesDescription();
-    loaded.windowSettings = first->windowSettings();
-    QStringList notices;
-    if (otherFiles > 0)
-        notices << leftOutForNames(otherFiles);
-    if (!arrangement.notice.isEmpty())
-        notices << arrangement.notice;
+    loaded.patientName = first.patientName();
+    loaded.patientID = first.patientID();
+    loaded.patientAge = first.patientAge();
+    loaded.patientSex = first.patientSex();
+    loaded.modality = first.modality();
+    loaded.transferSyntax = first.xfer2();
+    loaded.photometric = photometricCode(first.photinterpret());
+    QStringList name;
+    for (const QString& part : {first.patientName(), first.seriesDescription()})
+        if (!part.trimmed().isEmpty())
+            name << part.trimmed();
+    loaded.volumeName = name.join(QStringLiteral(", "));
+    loaded.windowSettings = first.windowSettings();
+    QStringList notices{notice, arrangement.notice};
+    notices.removeAll(QString());
     loaded.notice = notices.join(QLatin1Char('\n'));
     return loaded;
 }
@@ -76,7 +82,7 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     volume.setWl(kNRRDWindowLevel);
     volume.setData(record.data);
     loaded.patientName = QFileInfo(headerPath).completeBaseName();
-    loaded.importName = QFileInfo(headerPath).fileName();
+    loaded.volumeName = QFileInfo(headerPath).fileName();
     loaded.modality = QStringLiteral("OT");
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
     loaded.import = std::move(record);
@@ -96,7 +102,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
-        filesLeftOutForNames_ = request.filesLeftOutForNames;
+        notice_ = request.notice;
         series_ = std::make_shared<SeriesDictionary>(files_.size());
         return;
     case OpenRequest::Kind::NRRD:
@@ -136,9 +142,8 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, others = filesLeftOutForNames_, cancellation = cancellation_,
-             done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, others));
+            [dictionary = series_, notice = notice_, cancellation = cancellation_, done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, notice));
             },
             cancellation_);
         return;

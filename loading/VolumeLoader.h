@@ -1,9 +1,9 @@
 #pragma once
 
 #include "loading/LoadCancellation.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoad.h"
 
 #include <QString>
@@ -48,7 +48,7 @@ public:
 private:
     std::optional<VolumeLoad> refusal_;
     QStringList files_;
-    qsizetype filesLeftOutForNames_ = 0;
+    QString notice_;
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;

@@ -1,6 +1,6 @@
 #include "loading/VoxelBuffer.h"
 
-#include <QFile>
+#include "loading/RegularFile.h"
 
 #include <sys/mman.h>
 
@@ -22,24 +22,7 @@ bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t h
 }
 
 VoxelBuffer mapFileBytes(const QString& path, QString* failure) {
-    auto file = std::make_shared<QFile>(path);
-    const auto failed = [&] {
-        if (failure)
-            *failure = file->errorString();
-        return nullptr;
-    };
-    if (!file->open(QIODevice::ReadOnly))
-        return failed();
-    const qint64 size = file->size();
-    if (size <= 0)
-        return std::make_shared<const QByteArray>();
-    uchar* bytes = file->map(0, size);
-    if (!bytes)
-        return failed();
-    // The array points into the mapping; the deleter keeps the file (and so the mapping)
-    // alive until the last holder lets go.
-    auto* view = new QByteArray(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
-    return VoxelBuffer(view, [file](const QByteArray* array) { delete array; });
+    return RegularFile(path).map(failure);
 }
 
 void adviseHugePages(QByteArray& buffer) {

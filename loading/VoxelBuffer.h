@@ -19,8 +19,9 @@ std::optional<std::uint64_t> voxelBytes(std::uint64_t width, std::uint64_t heigh
 bool holdsVoxels(const VoxelBuffer& buffer, std::uint64_t width, std::uint64_t height,
                  std::uint64_t depth, std::uint64_t bytesPerSample = 2);
 
-// Maps a whole file read-only; the mapping lives as long as the buffer. Null when the
-// file cannot be opened or mapped, with the system's reason in *failure when given.
+// Maps a whole regular file read-only; the mapping lives as long as the buffer. Null when
+// the file cannot be opened or mapped or is no regular file (a pipe, a device), with the
+// reason in *failure when given.
 VoxelBuffer mapFileBytes(const QString& path, QString* failure = nullptr);
 
 // Asks the kernel to back a large buffer that is about to be filled with huge pages. Faulting

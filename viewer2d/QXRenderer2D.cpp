@@ -1,7 +1,7 @@
 #include "viewer2d/QXRenderer2D.h"
 
 #include "kit/Log.h"
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 
 #include <algorithm>

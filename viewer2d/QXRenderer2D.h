@@ -2,9 +2,9 @@
 
 #include "kit/GPUView.h"
 #include "kit/NotificationCenter.h"
-#include "loading/NRRDfmt.h"
+#include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "viewer2d/SlicePlacement.h"
 
 #include <QObject>

@@ -10,8 +10,6 @@
 #include "ui_ViewController2D.h"
 
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -168,11 +166,3 @@ void ViewController2D::showReadout(std::optional<QPointF> pointer) {
     valueLabel_->setText(readout ? readout->text() : QString());
 }
 
-void ViewController2D::installMenu(QMenuBar& menuBar) {
-    for (QAction* a : menuBar.actions())
-        if (a->menu() && a->text() == QLatin1String("&Window")) {
-            menuBar.insertMenu(a, imageMenu_->menu());
-            return;
-        }
-    menuBar.addMenu(imageMenu_->menu());
-}

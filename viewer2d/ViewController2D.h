@@ -2,12 +2,13 @@
 
 #include "kit/ViewController.h"
 #include "kit/gpu/Device.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
-#include "loading/SeriesDictionary.h"
+#include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/Viewer3DLauncher.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,7 +20,6 @@
 
 class ImageMenu;
 class LoadingIndicator;
-class QMenuBar;
 class QXRenderer2D;
 
 // The content of the 2D viewer window. When its view loads it gives the GPU view a device
@@ -53,10 +53,9 @@ public:
     QLabel* xfer2Label() const { return xfer2Label_; }
     // The voxel under the pointer; empty while the pointer is not over the slice.
     QLabel* valueLabel() const { return valueLabel_; }
-    // The Image menu: window presets, fitted view, slice keys.
+    // The Image menu (window presets, fitted view, slice keys), which the window puts in its
+    // menu bar.
     ImageMenu* imageMenu() const { return imageMenu_.get(); }
-    // Puts the Image menu into the window's menu bar, before its Window menu.
-    void installMenu(QMenuBar& menuBar);
 
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -67,6 +66,9 @@ public:
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
     // beside it, without asking (the command line's PATH).
     void openPath(const QString& path);
+    // Opens a 3D viewer on the volume shown, or says why it cannot.
+    void menuShow3DViewerAction(QObject* sender);
+    const Viewer3DLauncher& viewers3D() const { return viewers3D_; }
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
@@ -98,7 +100,8 @@ private:
     bool finishLoad(quint64 load);
     // The readout of the voxel under `pointer` (view points), or none.
     void showReadout(std::optional<QPointF> pointer);
-    void setWindowTitle(const VolumeLoad& loaded);
+    // Names the volume shown, then the application.
+    void setWindowTitle(const QString& volumeName);
 
     std::shared_ptr<gpu::Device> device_;
     QPointer<QXMTKView2D> _view;
@@ -125,4 +128,7 @@ private:
     // The latest load, given up when a newer one starts or the window goes.
     LoadCancellation currentLoad_;
     bool loading_ = false;
+    // What names the volume shown in the window's title and the 3D viewers' titles.
+    QString volumeName_ = QStringLiteral("Sample volume");
+    Viewer3DLauncher viewers3D_;
 };

@@ -1,4 +1,5 @@
-// The 2D viewer controller's commands that open volumes: DICOM series and NRRD imports.
+// The 2D viewer controller's commands that open volumes: DICOM series, NRRD imports, and a
+// 3D viewer on the volume shown.
 #include "viewer2d/ViewController2D.h"
 
 #include "kit/Alert.h"
@@ -40,9 +41,10 @@ QString droppedPath(const QMimeData* data) {
 }  // namespace
 
 bool ViewController2D::tryToPerform(std::string_view selector, QObject* sender) {
-    static constexpr std::array<kit::Action<ViewController2D>, 2> kActions{{
+    static constexpr std::array<kit::Action<ViewController2D>, 3> kActions{{
         {"menuOpenDicomAction", &ViewController2D::menuOpenDicomAction},
         {"menuImportAction", &ViewController2D::menuImportAction},
+        {"menuShow3DViewerAction", &ViewController2D::menuShow3DViewerAction},
     }};
     return kit::performAction<ViewController2D>(*this, kActions, selector, sender);
 }
@@ -58,6 +60,11 @@ void ViewController2D::menuOpenDicomAction(QObject*) {
     }
     if (result == kit::OpenPanel::OK && !panel.URL().isEmpty())
         open(OpenRequest::forPath(panel.URL(), false));
+}
+
+void ViewController2D::menuShow3DViewerAction(QObject*) {
+    if (const auto refusal = viewers3D_.show3DViewer(*renderer_, volumeName_))
+        showAlert(refusal->messageText, refusal->informativeText);
 }
 
 void ViewController2D::openPath(const QString& path) { open(OpenRequest::forPath(path, true)); }
@@ -178,23 +185,16 @@ bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void ViewController2D::setWindowTitle(const VolumeLoad& loaded) {
-    QStringList parts;
-    if (loaded.series) {
-        parts << loaded.patientName;
-        if (!loaded.seriesDescription.isEmpty())
-            parts << loaded.seriesDescription;
-    } else {
-        parts << loaded.importName;
-    }
-    parts << QStringLiteral("QX viewer");
+void ViewController2D::setWindowTitle(const QString& volumeName) {
+    const QString application = QStringLiteral("QX viewer");
     if (QWidget* window = _view ? _view->window() : nullptr)
-        window->setWindowTitle(parts.join(QStringLiteral(" — ")));
+        window->setWindowTitle(volumeName.isEmpty() ? application : volumeName + QStringLiteral(" — ") + application);
 }
 
 void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
-    setWindowTitle(loaded);
+    volumeName_ = loaded.volumeName;
+    setWindowTitle(loaded.volumeName);
     imageMenu_->setFileWindows(loaded.windowSettings);
     valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
     annotationview_->setSliceWidth(static_cast<float>(v.width()));

@@ -1,6 +1,6 @@
 #include "viewer2d/VoxelReadout.h"
 
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 
 #include <QLocale>
 

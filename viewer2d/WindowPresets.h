@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loading/WindowSetting.h"
+#include "loading/dicom/WindowSetting.h"
 
 #include <QString>
 

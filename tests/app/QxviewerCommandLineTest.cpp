@@ -5,8 +5,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../loading/DicomFixture.h"
+
 #include <gtest/gtest.h>
 #include <xxhash.h>
+#include <zlib.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -151,6 +156,91 @@ TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {
     }
 }
 
+// Files that are no DICOM are refused before they are parsed: a file of zeros, 2 GB but sparse,
+// was parsed as endless empty elements.
+TEST(QxviewerCommandLineTest, InfoRefusesAFileOfZerosAtOnce) {
+    QTemporaryDir dir;
+    QFile zeros(dir.filePath("zeros.dcm"));
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(zeros.resize(qint64(2) << 30));
+    zeros.close();
+    const Outcome r = qxviewer({"--info", zeros.fileName()}, false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("zeros.dcm (not a readable DICOM image)")) << r.err.toStdString();
+}
+
+// What memory cannot hold is refused like any other volume that cannot be shown, with the
+// reason: tried with the address space limited to 1 GB, which a sanitizer's shadow memory
+// would not fit in.
+TEST(QxviewerCommandLineTest, InfoRefusesWhatMemoryCannotHold) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+    QTemporaryDir dir;
+    // One 16-bit slice of 46340 x 23170 pixels, 2.1 GB of pixel data in a sparse file.
+    DcmFileFormat dicom;
+    DcmDataset& dataset = *dicom.getDataset();
+    for (const auto& [tag, value] : fixture::image(46340, 23170))
+        ASSERT_TRUE(dataset.putAndInsertString(tag, value->c_str()).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16Array(DCM_PixelData, std::vector<Uint16>(2).data(), 2).good());
+    const QString big = dir.filePath("big.dcm");
+    ASSERT_TRUE(dicom.saveFile(big.toUtf8().constData(), EXS_LittleEndianExplicit).good());
+    {
+        // The pixel data's length field, the last four bytes before the two words, says 2.1 GB.
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const quint32 bytes = 46340u * 23170u * 2u;
+        ASSERT_TRUE(file.seek(file.size() - 8));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&bytes), 4), 4);
+        ASSERT_TRUE(file.resize(file.size() - 4 + bytes));
+    }
+    // A gzip NRRD that inflates to 2 GB: one member of 64 MB of zeros, joined 32 times.
+    QByteArray member;
+    {
+        const QByteArray zeros(64 << 20, '\0');
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+        member.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(zeros.size()))));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef*>(member.data());
+        stream.avail_out = static_cast<uInt>(member.size());
+        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        member.resize(static_cast<qsizetype>(stream.total_out));
+        deflateEnd(&stream);
+    }
+    QFile data(dir.filePath("vol.raw.gz"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    for (int k = 0; k < 32; ++k)
+        data.write(member);
+    data.close();
+    QFile header(dir.filePath("vol.nhdr"));
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    header.write("NRRD0004\ntype: short\nsizes: 32768 32768 1\nencoding: gzip\ndata file: vol.raw.gz\n");
+    header.close();
+
+    const struct {
+        QString path;
+        const char* said;
+    } cases[] = {
+        {big, "big.dcm (its 46340 x 23170 pixels of 16 bits need 2147395600 bytes, more than could be allocated)"},
+        {header.fileName(), "vol.raw.gz: the 2147483648 bytes of its voxels could not be allocated"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        p.start(QStringLiteral(QXVIEWER), {"--info", c.path});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.said;
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.said))) << err.toStdString();
+    }
+}
+
 // `qxviewer PATH` opens PATH in the window at start: a volume of bright voxels fills the
 // slice with white where the phantom's first slice is mostly dark.
 TEST(QxviewerCommandLineTest, APathOnTheCommandLineIsOpenedAtStart) {
@@ -172,4 +262,58 @@ TEST(QxviewerCommandLineTest, APathOnTheCommandLineIsOpenedAtStart) {
     for (int x = 0; x < image.width(); ++x)
         white += qGray(image.pixel(x, image.height() / 2)) == 255;
     EXPECT_GT(white, image.width() / 3) << "the imported volume is not what the window shows";
+}
+
+// `--snapshot3d`: the sample in the curves' colours and through the window in grey, a
+// volume from a path, and the mistakes the options refuse.
+TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
+    QTemporaryDir dir;
+    const QString colour = dir.filePath("colour.png");
+    Outcome r = qxviewer({"--snapshot3d", colour, "--size", "320x240"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QImage image(colour);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0u) << "air around the head";
+    const QRgb centre = image.pixel(160, 120);
+    EXPECT_GT(qRed(centre), qBlue(centre)) << "the preset curves colour the head warm";
+
+    const QString grey = dir.filePath("grey.png");
+    r = qxviewer({"--snapshot3d", grey, "--size", "320x240", "--clutmode", "1", "--azimuth", "90"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(grey);
+    int lit = 0, coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            lit += qGray(p) > 40;
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+        }
+    EXPECT_GT(lit, 2000) << "the skull through the window 1300 / 1700";
+    EXPECT_EQ(coloured, 0);
+
+    // A cube of value 300 filling a 16-voxel NRRD volume.
+    QByteArray voxels;
+    const std::int16_t value = 300;
+    for (int i = 0; i < 16 * 16 * 16; ++i)
+        voxels.append(reinterpret_cast<const char*>(&value), 2);
+    QFile nrrd(dir.filePath("cube.nrrd"));
+    ASSERT_TRUE(nrrd.open(QIODevice::WriteOnly));
+    nrrd.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 16 16 16\nencoding: raw\n\n" + voxels);
+    nrrd.close();
+    const QString cube = dir.filePath("cube.png");
+    r = qxviewer({"--snapshot3d", cube, "--size", "200x200", nrrd.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(cube);
+    EXPECT_GT(qRed(image.pixel(100, 100)), 100) << "the cube fills the middle";
+    EXPECT_EQ(image.pixel(3, 100) & 0xFFFFFF, 0u);
+
+    for (const QStringList& wrong : {QStringList{"--snapshot3d", cube, "--clutmode", "2"},
+                                     QStringList{"--snapshot3d", cube, "--azimuth", "left"}}) {
+        const Outcome refused = qxviewer(wrong);
+        EXPECT_EQ(refused.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.startsWith("qxviewer: ")) << refused.err.toStdString();
+    }
+    const Outcome missing = qxviewer({"--snapshot3d", cube, dir.filePath("missing.nrrd")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("missing.nrrd")) << missing.err.toStdString();
 }

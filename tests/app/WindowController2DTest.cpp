@@ -1,6 +1,9 @@
 // The 2D viewer window's controller without its content: the window's dress, the toolbar
-// "ToolBar2D" with its tables, its trace and notifications, and its saved arrangement.
+// "ToolBar2D" with its tables, its traces in the debug log and notifications, and its saved
+// arrangement.
 #include "app/WindowController2D.h"
+#include "LogCapture.h"
+#include "ToolbarExpectations.h"
 #include "kit/NotificationCenter.h"
 #include "kit/UserDefaults.h"
 #include "kit/Window.h"
@@ -25,11 +28,6 @@ kit::Toolbar* toolbarOf(const WindowController2D& controller) {
     return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar2D"));
 }
 
-QAction* itemAction(const kit::Toolbar& toolbar, const QString& identifier) {
-    const int index = static_cast<int>(toolbar.itemIdentifiers().indexOf(identifier));
-    return toolbar.itemAction(index);
-}
-
 struct Fixture {
     Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
     ~Fixture() { delete controller->window(); }
@@ -50,28 +48,11 @@ TEST(WindowController2DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
     EXPECT_EQ(c.toolbarAllowedItemIdentifiers(*toolbar), QStringList({kFlexible, kSpace, "item1", "item2"}));
     EXPECT_EQ(toolbar->itemIdentifiers(), c.toolbarDefaultItemIdentifiers(*toolbar));
 
-    struct Item {
-        const char* identifier;
-        const char* label;
-        const char* paletteLabel;
-        const char* toolTip;
-    };
-    const Item items[] = {
+    const ExpectedToolbarItem items[] = {
         {"item1", "normal", "normal", "Basic Viewer"},
         {"item2", "measure", "ROI", "Push this and the icon changes for measuring"},
     };
-    for (const Item& i : items) {
-        const kit::ToolbarItem item = c.toolbarItemForItemIdentifier(*toolbar, i.identifier, true);
-        EXPECT_EQ(item.itemIdentifier, i.identifier);
-        EXPECT_EQ(item.label, i.label);
-        EXPECT_EQ(item.paletteLabel, i.paletteLabel);
-        EXPECT_EQ(item.toolTip, i.toolTip);
-        EXPECT_FALSE(item.image.isNull()) << i.identifier << ": its image is among the resources";
-        QAction* shown = itemAction(*toolbar, i.identifier);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->text(), i.label);
-        EXPECT_EQ(shown->toolTip(), i.toolTip);
-    }
+    expectToolbarItems(c, *toolbar, std::span<const ExpectedToolbarItem>(items));
     const kit::ToolbarItem other = c.toolbarItemForItemIdentifier(*toolbar, "other", true);
     EXPECT_EQ(other.itemIdentifier, "other");
     EXPECT_TRUE(other.label.isEmpty() && other.toolTip.isEmpty() && other.image.isNull() && !other.action);
@@ -85,11 +66,13 @@ TEST(WindowController2DTest, TheItemsTraceTheirNamesAndPostTheMode) {
         "mode2dviewer", nullptr,
         [&posted](const kit::Notification& n) { posted.emplace_back(n.sender, n.object.toString()); });
 
+    LogCapture log("qx.ui");
     testing::internal::CaptureStdout();
     itemAction(*toolbar, "item2")->trigger();
     itemAction(*toolbar, "item2")->trigger();
     itemAction(*toolbar, "item1")->trigger();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "item2Action item2Action item1Action ");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the traces are debug lines, not standard output";
+    EXPECT_EQ(log.messages(), QStringList({"item2Action", "item2Action", "item1Action"}));
 
     const void* sender = f.controller.get();
     const std::vector<std::pair<const void*, QString>> expected{{sender, "1"}, {sender, "1"}, {sender, "0"}};

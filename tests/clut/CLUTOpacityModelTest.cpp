@@ -317,9 +317,10 @@ TEST_F(ModelFixture, EveryEditIsUndoneAndRedoneAsOneStepAndTheRendererFollows) {
         m.undo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), before);
         EXPECT_FALSE(m.canUndo());
-        // The selected curve, blue at index 0 again, is sent to its slot.
-        ASSERT_EQ(renderer.slotIndexes(), std::vector<qint32>{2});
-        EXPECT_EQ(renderer.exports[0].points, m.curves().curves()[0].first(4));
+        // Every curve is sent, red, green and blue into their slots.
+        ASSERT_EQ(renderer.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+        EXPECT_EQ(renderer.exports[0].points, m.curves().curves()[2]);
+        EXPECT_EQ(renderer.exports[2].points.first(m.curves().curves()[0].size()), m.curves().curves()[0]);
 
         m.redo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), after);
@@ -327,6 +328,22 @@ TEST_F(ModelFixture, EveryEditIsUndoneAndRedoneAsOneStepAndTheRendererFollows) {
         m.undo();
         EXPECT_EQ(std::make_pair(m.curves().curves(), m.curves().pointColors()), before);
     }
+}
+
+// An undone edit of a curve that is no longer selected still reaches the renderer.
+TEST_F(ModelFixture, UndoOfAnotherCurveThanTheSelectedOneReachesTheRenderer) {
+    addColourCurves();
+    model.curves().setSelectedCurveIndex(2);
+    model.curves().replacePointAtIndex(1, 2, {140, 0.2});  // the red curve
+    model.selectCurveAtIndex(0);                          // then the blue one is selected
+    delegate.exports.clear();
+    model.undo();
+    ASSERT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+    EXPECT_EQ(delegate.exports[0].points, kRedPreset);
+    delegate.exports.clear();
+    model.redo();
+    ASSERT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
+    EXPECT_EQ(delegate.exports[0].points[1], QPointF(140, 0.2));
 }
 
 TEST_F(ModelFixture, UndoByIndexStaysOnTheRightCurveAcrossInsertions) {
@@ -418,4 +435,55 @@ TEST_F(ModelFixture, SelectionAndRefresh) {
     EXPECT_FALSE(model.selection().isAnyPointSelected());
     EXPECT_EQ(delegate.exports.size(), 1u);
     EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(ModelFixture, TheSelectedCurveIsRemovedOnlyWhileTheRestDriveEverySlot) {
+    addColourCurves();
+    model.newCurve();  // black first colour, drives no slot: index 0
+    model.curves().undoManager().removeAllActions();
+    struct Case {
+        const char* what;
+        qint32 selected;
+        bool removes;
+    };
+    const Case cases[] = {
+        {"a red curve", 3, false},
+        {"the black curve", 0, true},
+        {"one of the three colour curves that are left", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = state();
+        model.selectCurveAtIndex(c.selected);
+        delegate.exports.clear();
+        EXPECT_EQ(model.removeSelectedCurve(), c.removes);
+        EXPECT_EQ(state() != before, c.removes);
+        if (c.removes) {
+            EXPECT_FALSE(model.selection().isAnyPointSelected());
+            EXPECT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2})) << "the renderer gets what is left";
+        }
+    }
+    // Nothing selected: nothing to remove, even with curves to spare.
+    model.newCurve();
+    model.unselectPoints();
+    EXPECT_FALSE(model.removeSelectedCurve());
+
+    // Undone as one step.
+    model.selectCurveAtIndex(0);
+    const auto before = state();
+    ASSERT_TRUE(model.removeSelectedCurve());
+    model.undo();
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(ModelFixture, AHandOverMayStartFromGivenCurves) {
+    const CurveSet start{{kRedPreset, kGreenPreset, kBluePreset, {{0, 0}, {100, 0.5}}},
+                         {CurveColors(4, kRed), CurveColors(4, kGreen), CurveColors(4, kBlue), {kWhite, kBlack}}};
+    ASSERT_TRUE(model.updateVolumeDataWithQXData(ctRangeVolume(), start));
+    EXPECT_EQ(model.curves().curves(), start.curves);
+    EXPECT_EQ(model.curves().pointColors(), start.pointColors);
+    EXPECT_EQ(model.selection().selectedPoint(), model.controlPointForCurveAtIndex(0));
+    // Last to first, the lower index winning: the white curve first, then blue, green, red.
+    EXPECT_EQ(delegate.slotIndexes(), (std::vector<qint32>{0, 1, 2, 2, 1, 0}));
+    EXPECT_EQ(delegate.exports.back().points, kRedPreset);
 }

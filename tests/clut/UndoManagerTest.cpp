@@ -65,6 +65,13 @@ TEST(UndoManagerTest, AGestureIsOneStepAndNestedGroupsFoldIntoIt) {
     EXPECT_FALSE(undo.canRedo());
     undo.undo();
     EXPECT_EQ(text.value, "x");
+
+    // The next gesture hides the step before it until it ends.
+    undo.redo();
+    undo.beginUndoGrouping();
+    EXPECT_FALSE(undo.canUndo());
+    undo.endUndoGrouping();
+    EXPECT_TRUE(undo.canUndo());
 }
 
 TEST(UndoManagerTest, ANewEditDropsTheRedoAndEmptyGroupsRecordNothing) {

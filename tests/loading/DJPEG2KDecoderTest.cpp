@@ -1,5 +1,5 @@
-#include "loading/DJPEG2KDecoder.h"
-#include "loading/DJPEG2KDecoderRegistration.h"
+#include "loading/jpeg2000/DJPEG2KDecoder.h"
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dctk.h>

@@ -1,4 +1,4 @@
-#include "loading/QXDicomFile.h"
+#include "loading/dicom/QXDicomFile.h"
 
 #include <gtest/gtest.h>
 

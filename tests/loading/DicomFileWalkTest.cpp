@@ -1,5 +1,5 @@
-// The folder walk of a series load: which files it lists.
-#include "loading/DicomFileWalk.h"
+// The folder walk of a series load: which files it lists, and what it passes over.
+#include "loading/series/DicomFileWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,7 +47,10 @@ TEST(DicomFileWalkTest, KeepsExactlyTheDcmFilesAtEveryDepthWhateverTheirNames) {
 
     QStringList expected = kept;
     expected.sort();
-    EXPECT_EQ(relative(root, getSrcFileArray(dir.path())), expected);
+    PassedOver passed;
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &passed)), expected);
+    EXPECT_EQ(passed.otherNames, left.size());
+    EXPECT_TRUE(passed.notRegular.isEmpty());
 }
 
 TEST(DicomFileWalkTest, DoesNotFollowLinksToFoldersSoALoopEnds) {
@@ -61,4 +66,21 @@ TEST(DicomFileWalkTest, AnEmptyOrMissingFolderGivesNoFiles) {
     QTemporaryDir dir;
     EXPECT_TRUE(getSrcFileArray(dir.path()).isEmpty());
     EXPECT_TRUE(getSrcFileArray(dir.filePath("missing")).isEmpty());
+}
+
+// A named pipe blocks whoever opens it until something writes: it is named, never read.
+TEST(DicomFileWalkTest, OnlyRegularFilesAreListedAndTheOthersNamed) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    touch(root.filePath("a.dcm"));
+    ASSERT_TRUE(root.mkpath("deep"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("deep/pipe.dcm")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("other.pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(root.filePath("deep/pipe.dcm"), root.filePath("link.dcm")));
+    ASSERT_TRUE(QFile::link(root.filePath("a.dcm"), root.filePath("b.dcm")));
+
+    PassedOver passed;
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &passed)), (QStringList{"a.dcm", "b.dcm"}));
+    EXPECT_EQ(relative(root, passed.notRegular), (QStringList{"deep/pipe.dcm", "link.dcm"}));
+    EXPECT_EQ(passed.otherNames, 1) << "other.pipe";
 }

@@ -54,10 +54,14 @@ inline std::vector<Attribute> image(int columns, int rows, std::vector<Attribute
     return attributes;
 }
 
+// How a file begins: with the 128-byte preamble, "DICM" and the meta information, or (as
+// older writers did) with the data set itself.
+enum class Framing { File, DataSetOnly };
+
 // Writes the file; pixels are stored as OW words when 16 bits are allocated, as OB bytes
 // otherwise. JPEG-LS is encoded losslessly by DCMTK's dcmcjpls.
 inline bool write(const QString& path, const std::vector<Attribute>& attributes, const QByteArray& pixels,
-                  E_TransferSyntax xfer = EXS_LittleEndianExplicit) {
+                  E_TransferSyntax xfer = EXS_LittleEndianExplicit, Framing framing = Framing::File) {
     DcmFileFormat file;
     DcmDataset& dataset = *file.getDataset();
     for (const auto& [tag, value] : attributes)
@@ -86,6 +90,8 @@ inline bool write(const QString& path, const std::vector<Attribute>& attributes,
         QFile::remove(plain);
         return status == 0;
     }
+    if (framing == Framing::DataSetOnly)
+        return dataset.saveFile(path.toUtf8().constData(), xfer).good();
     return file.saveFile(path.toUtf8().constData(), xfer).good();
 }
 

@@ -1,5 +1,5 @@
-#include "loading/NRRDData.h"
-#include "loading/NRRDHeader.h"
+#include "loading/nrrd/NRRDData.h"
+#include "loading/nrrd/NRRDHeader.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,6 +11,8 @@
 
 #include <array>
 #include <ostream>
+
+#include <sys/stat.h>
 
 // Texts in failure messages as text rather than as code units.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -92,6 +94,19 @@ TEST(NRRDImportTest, HeaderFields) {
          .height = 2, .depth = 2, .spacingX = 1, .spacingY = 1, .spacingZ = 1, .dataFile = "v.raw"},
         {.what = "a spacing of nan", .text = kHeader + "spacings: 1 nan 1\n",
          .refusal = "the spacing \"nan\" is not a usable distance"},
+        {.what = "a spacing that is 0 as a float", .text = kHeader + "spacings: 1 1e-300 1\n",
+         .refusal = "the spacing \"1e-300\" is not a usable distance"},
+        {.what = "a spacing beyond 10 m", .text = kHeader + "spacings: 1 2e4 1\n",
+         .refusal = "the spacing \"2e4\" is not a usable distance"},
+        {.what = "a space direction that is 0 as a float",
+         .text = kHeader + "space directions: (0.5,0,0) (0,1e-300,0) (0,0,1)\n",
+         .refusal = "the space direction \"(0,1e-300,0)\" has no usable length"},
+        {.what = "a data file name runs to the end of its line", .text = kHeader + "data file: my  data.raw\n",
+         .dataFile = "my  data.raw"},
+        {.what = "a NUL inside the data file name", .text = kHeader + QByteArray("data file: vol.raw\0.txt\n", 23),
+         .refusal = "a NUL byte"},
+        {.what = "a NUL anywhere in the header", .text = QByteArray("NRRD0004\n\0\n", 12) + kHeader.sliced(9),
+         .refusal = "a NUL byte"},
 
         {.what = "attached data after the blank line, with binary bytes in them",
          .text = attachedHeader + QByteArray("sizes: 9 9 9\n\n\0\r\n\xff\xfe", 19), .width = 3, .height = 2,
@@ -352,9 +367,12 @@ TEST(NRRDImportTest, TheDataFileIsFoundBesideTheHeaderOrByItsFullPath) {
     const QByteArray header = "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndata file: ";
     const QString relative = dir.filePath(QStringLiteral("relative.nhdr"));
     const QString absolute = dir.filePath(QStringLiteral("absolute.nhdr"));
+    const QString spaced = dir.filePath(QStringLiteral("spaced.nhdr"));
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("data/my vol.raw")), littleEndian()));
     ASSERT_TRUE(writeFile(relative, header + "data/vol.raw\n"));
     ASSERT_TRUE(writeFile(absolute, header + data.toUtf8() + "\n"));
-    for (const QString& path : {relative, absolute}) {
+    ASSERT_TRUE(writeFile(spaced, header + "data/my vol.raw\n"));
+    for (const QString& path : {relative, absolute, spaced}) {
         QString error;
         const auto volume = loadNRRDVolume(path, &error);
         ASSERT_TRUE(volume) << error.toStdString();
@@ -388,6 +406,20 @@ TEST(NRRDImportTest, MissingFilesAreNamed) {
     ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndata file: vol.raw\n"));
     EXPECT_FALSE(loadNRRDVolume(headerPath, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("vol.raw cannot be read: "))) << error.toStdString();
+}
+
+// A named pipe would block the reader until something writes to it.
+TEST(NRRDImportTest, APipeIsNoFileToRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.raw"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString headerPath = dir.filePath(QStringLiteral("vol.nhdr"));
+    ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndata file: pipe.raw\n"));
+    QString error;
+    EXPECT_FALSE(loadNRRDVolume(headerPath, &error));
+    EXPECT_EQ(error, QStringLiteral("pipe.raw cannot be read: it is not a regular file"));
+    EXPECT_FALSE(readNRRDHeader(pipe, &error));
+    EXPECT_EQ(error, QStringLiteral("pipe.raw cannot be read: it is not a regular file"));
 }
 
 TEST(NRRDImportTest, TheVolumeOutlivesItsHeader) {

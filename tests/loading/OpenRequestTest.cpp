@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <sys/stat.h>
 
 TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
     QTemporaryDir dir;
@@ -18,6 +19,8 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     root.mkpath("empty/inner");
+    for (const char* pipe : {"pipe.dcm", "pipe.nrrd"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath(pipe)).constData(), 0600), 0);
 
     using Kind = OpenRequest::Kind;
     const struct {
@@ -41,6 +44,8 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         {"missing.dcm", false, Kind::Refused, 0, "No such file or folder", nullptr},
         {"missing.zip", false, Kind::Refused, 0, "No such file or folder", nullptr},
         {"missing.nrrd", true, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"pipe.dcm", false, Kind::Refused, 0, "It is not a regular file", nullptr},
+        {"pipe.nrrd", true, Kind::Refused, 0, "It is not a regular file", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -53,6 +58,14 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         else
             EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
     }
+    // The folder's pipe, and its files named otherwise, are left out before anything is read,
+    // and the load will say so in one notice.
+    const OpenRequest folder = OpenRequest::forPath(root.path(), false);
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("1 entry was not read, not being a regular file: pipe.dcm.")))
+        << folder.notice.toStdString();
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("5 files were not read: their names do not end in \".dcm\".")))
+        << folder.notice.toStdString();
+    EXPECT_TRUE(OpenRequest::forPath(root.filePath("sub"), false).notice.isEmpty());
 }
 
 // Permissions do not bind root, who runs the tests in CI; elsewhere they do.

@@ -1,6 +1,7 @@
-#include "loading/QXDicomFile.h"
+#include "loading/dicom/QXDicomFile.h"
 
 #include "DicomFixture.h"
+#include "J2KFixture.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,7 +180,7 @@ TEST(QXDicomFilePydicom, Jpeg2000ColourDecodesToGdcmsRgb) {
     // A YBR_RCT stream decodes to RGB; GDCM's decoding of the same file hashes to this.
     const auto record = QXDicomFile::initWithDCMFile3(pydicom("GDCMJ2K_TextGBR.dcm"));
     ASSERT_TRUE(record && record->data());
-    EXPECT_EQ(record->photinterpret(), QStringLiteral("YBR_RCT"));
+    EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
     const auto bgra = pixelBytes(*record);
     ASSERT_EQ(bgra.size(), 400u * 400u * 4u);
     std::vector<std::uint8_t> rgb;
@@ -206,6 +209,8 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
     text.write("not a DICOM file\n");
     text.close();
     QFile(dir.filePath(QStringLiteral("empty.dcm"))).open(QIODevice::WriteOnly);
+    // A named pipe would block the reader until something writes to it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.dcm"))).constData(), 0600), 0);
 
     const QString cases[] = {
         pydicom("MR_truncated.dcm"),
@@ -218,12 +223,44 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
         dir.filePath(QStringLiteral("notes.dcm")),
         dir.filePath(QStringLiteral("empty.dcm")),
         dir.filePath(QStringLiteral("missing.dcm")),
+        dir.filePath(QStringLiteral("pipe.dcm")),
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         const auto record = QXDicomFile::initWithDCMFile3(path);
         EXPECT_TRUE(!record || !record->data());
     }
+}
+
+// Older writers left out the preamble and the meta information; the toolkit reads such files,
+// and so do we.
+TEST_F(QXDicomFileTest, DataSetsWithoutPreambleAreRead) {
+    for (const E_TransferSyntax xfer : {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit}) {
+        SCOPED_TRACE(DcmXfer(xfer).getXferName());
+        const QString path = dir.filePath(QStringLiteral("bare%1.dcm").arg(++count));
+        ASSERT_TRUE(fixture::write(path, fixture::image(2, 2), fixture::words({1, 2, 3, 4}), xfer,
+                                   fixture::Framing::DataSetOnly));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(samples(*record), (std::vector<std::int16_t>{1, 2, 3, 4}));
+    }
+}
+
+// The fuzzing harness reads bytes in memory: they must give what the file gives.
+TEST_F(QXDicomFileTest, BytesInMemoryGiveTheFilesRecord) {
+    const QString path = write(fixture::image(2, 2, {{DCM_PatientName, "Memory^Test"}, {DCM_RescaleSlope, "2"},
+                                                    {DCM_RescaleIntercept, "-1"}}),
+                               fixture::words({1, 2, 3, 4}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto fromFile = QXDicomFile::initWithDCMFile3(path);
+    const auto fromBytes = QXDicomFile::initWithBytes(bytes);
+    ASSERT_TRUE(fromFile && fromBytes && fromBytes->data());
+    EXPECT_EQ(fromBytes->patientName(), fromFile->patientName());
+    EXPECT_EQ(*fromBytes->data(), *fromFile->data());
+    EXPECT_FALSE(QXDicomFile::initWithBytes(QByteArray(4096, '\0')));
+    EXPECT_FALSE(QXDicomFile::initWithBytes(bytes.first(200)));
 }
 
 TEST_F(QXDicomFileTest, MissingAttributesTakeTheirDefaults) {
@@ -267,6 +304,10 @@ TEST_F(QXDicomFileTest, Spacing) {
         {"abc\\0.3", "1e999", 0.3f, 1.0f, 1.0f},
         {"0.2\\0.3\\0.4", std::nullopt, 1.0f, 1.0f, 1.0f},
         {"1e39\\1e39", std::nullopt, 1.0f, 1.0f, 1.0f},
+        // What the float keeps must be a drawable spacing: from 0.0001 mm to 10 m.
+        {"1e-320\\1e-46", "1e-320", 1.0f, 1.0f, 1.0f},
+        {"1e38\\2e4", "1e5", 1.0f, 1.0f, 1.0f},
+        {"1e-4\\1e4", "0.00009", 1e4f, 1e-4f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pixelSpacing.value_or("-"));
@@ -351,6 +392,13 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
         {"slope without intercept: no rescale", 16, 0, "2", std::nullopt, {100}, {100}},
         {"intercept without slope: no rescale", 16, 0, std::nullopt, "5", {100}, {100}},
         {"overflowing slope counts as absent", 16, 0, "1e39", "5", {100}, {100}},
+        {"a slope beyond a double counts as absent", 16, 0, "1e309", "5", {100}, {100}},
+        {"a slope of nan counts as absent", 16, 0, "nan", "5", {100}, {100}},
+        {"a slope of inf counts as absent", 16, 0, "inf", "5", {100}, {100}},
+        {"a slope of -inf counts as absent", 16, 0, "-inf", "5", {100}, {100}},
+        {"a slope without a number counts as absent", 16, 0, "abc", "5", {100}, {100}},
+        {"an intercept of nan counts as absent", 16, 0, "2", "nan", {100}, {100}},
+        {"an intercept without a number counts as absent", 16, 0, "2", "x", {100}, {100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,6 +540,70 @@ TEST_F(QXDicomFileTest, RgbBecomesBlueGreenRed255) {
     const auto planar = read(rgb({{DCM_PlanarConfiguration, "1"}}), fixture::bytes({10, 40, 20, 50, 30, 60}));
     ASSERT_TRUE(planar);
     EXPECT_EQ(pixelBytes(*planar), expected);
+}
+
+namespace {
+
+// Three 8-bit components of a 6 x 4 image, interleaved: red = 10 + i, green = 100 + i, blue = 200 + i.
+j2k::Image rgbImage() {
+    j2k::Image image{6, 4, 3, 8, false, {}};
+    for (int i = 0; i < 24; ++i)
+        image.samples.insert(image.samples.end(), {10 + i, 100 + i, 200 + i});
+    return image;
+}
+
+std::vector<std::uint8_t> bgra(const j2k::Image& image) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t p = 0; p < image.samples.size(); p += 3)
+        out.insert(out.end(), {static_cast<std::uint8_t>(image.samples[p + 2]),
+                               static_cast<std::uint8_t>(image.samples[p + 1]),
+                               static_cast<std::uint8_t>(image.samples[p]), 255});
+    return out;
+}
+
+std::vector<fixture::Attribute> colourAttributes(const char* photometric, const char* planar) {
+    return fixture::image(6, 4, {{DCM_PhotometricInterpretation, photometric}, {DCM_SamplesPerPixel, "3"},
+                                 {DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
+                                 {DCM_PlanarConfiguration, planar}});
+}
+
+}  // namespace
+
+// The decoder undoes a JPEG 2000 colour transform: the record holds RGB, and says so.
+TEST_F(QXDicomFileTest, Jpeg2000ColourTransformsDecodeToRgb) {
+    const struct {
+        const char* photometric;
+        j2k::Coding coding;
+        E_TransferSyntax xfer;
+    } cases[] = {
+        {"YBR_RCT", {.colourTransform = true}, EXS_JPEG2000LosslessOnly},
+        {"YBR_ICT", {.colourTransform = true, .irreversible = true}, EXS_JPEG2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photometric);
+        const QString path = dir.filePath(QStringLiteral("%1.dcm").arg(QLatin1String(c.photometric)));
+        ASSERT_TRUE(j2k::write(path, colourAttributes(c.photometric, "0"), j2k::encode(rgbImage(), c.coding), c.xfer));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record && record->data());
+        EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
+        const auto pixels = pixelBytes(*record);
+        ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
+        if (c.xfer == EXS_JPEG2000LosslessOnly)
+            EXPECT_EQ(pixels, bgra(rgbImage()));
+    }
+}
+
+// A JPEG 2000 decoder gives colour by pixel whatever PlanarConfiguration says (the standard
+// wants 0 there); the image must not be taken apart a second time.
+TEST_F(QXDicomFileTest, PlanarConfigurationDoesNotScrambleDecodedJpeg2000Colour) {
+    for (const char* planar : {"0", "1"}) {
+        SCOPED_TRACE(planar);
+        const QString path = dir.filePath(QStringLiteral("planar%1.dcm").arg(QLatin1String(planar)));
+        ASSERT_TRUE(j2k::write(path, colourAttributes("RGB", planar), j2k::encode(rgbImage())));
+        const auto record = QXDicomFile::initWithDCMFile3(path);
+        ASSERT_TRUE(record && record->data());
+        EXPECT_EQ(pixelBytes(*record), bgra(rgbImage()));
+    }
 }
 
 TEST_F(QXDicomFileTest, PixelsThatCannotFillTheImageYieldNoData) {

@@ -1,7 +1,8 @@
 // How the files of a load become one volume, and what the user is told about the rest.
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesVolume.h"
 
+#include "J2KFixture.h"
 #include "SeriesFixture.h"
 
 #include <QFile>
@@ -15,7 +16,20 @@ struct File {
     const char* name;
     series::Slice slice;
     bool garbage = false;  // not DICOM at all
+    bool jpeg2000Colour = false;  // the slice's size, in colour: YBR_RCT in JPEG 2000
 };
+
+bool writeJpeg2000Colour(const QString& path, const series::Slice& s) {
+    j2k::Image image{s.width, s.height, 3, 8, false, std::vector<int>(static_cast<std::size_t>(s.width * s.height * 3), 90)};
+    return j2k::write(path,
+                      fixture::image(s.width, s.height,
+                                     {{DCM_SeriesInstanceUID, s.seriesUID},
+                                      {DCM_InstanceNumber, std::to_string(s.instance.value_or(1))},
+                                      {DCM_PhotometricInterpretation, "YBR_RCT"}, {DCM_SamplesPerPixel, "3"},
+                                      {DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
+                                      {DCM_PlanarConfiguration, "0"}}),
+                      j2k::encode(image, {.resolutions = 1, .colourTransform = true}));
+}
 
 std::vector<SeriesDictionary::FileRead> readAll(const QTemporaryDir& dir, const std::vector<File>& files) {
     std::vector<SeriesDictionary::FileRead> reads;
@@ -25,6 +39,8 @@ std::vector<SeriesDictionary::FileRead> readAll(const QTemporaryDir& dir, const 
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("not a DICOM file");
+        } else if (f.jpeg2000Colour) {
+            EXPECT_TRUE(writeJpeg2000Colour(path, f.slice)) << f.name;
         } else {
             EXPECT_TRUE(series::write(path, f.slice)) << f.name;
         }
@@ -107,6 +123,11 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
          {{"one.dcm", numbered(1)}, {"rgb.dcm", colour}},
          {},
          {"colour and grey", "rgb.dcm is RGB", "one.dcm is MONOCHROME2"}},
+        {"JPEG 2000 colour mixed with grey is refused",
+         {{"one.dcm", numbered(1)}, {"two.dcm", numbered(2)}, {"c3.dcm", numbered(3), false, true},
+          {"c4.dcm", numbered(4), false, true}},
+         {},
+         {"colour and grey", "c3.dcm is RGB", "one.dcm is MONOCHROME2"}},
         {"a single file stacks whatever its number",
          {{"seven.dcm", numbered(7)}},
          {7},
@@ -140,6 +161,8 @@ TEST(SeriesArrangementTest, TheSliceSpacingComesFromTheAttributeOrElseFromThePos
         {"positions going down give a positive distance", std::nullopt, -0.625, 2, 0.625f},
         {"equal positions leave the default", std::nullopt, 0.0, 2, 1.0f},
         {"one slice leaves the default", std::nullopt, 2.0, 1, 1.0f},
+        {"positions too far apart for a float leave the default", std::nullopt, 1e300, 2, 1.0f},
+        {"positions too close for a float leave the default", std::nullopt, 1e-300, 2, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

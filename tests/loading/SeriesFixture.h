@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ inline std::vector<std::uint16_t> voxels(int instance, int width, int height) {
     return v;
 }
 
+// A number as a decimal string that reads back as the same double.
+inline std::string decimal(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 inline bool write(const QString& path, const Slice& s) {
     const bool colour = s.photometric == "RGB";
     std::vector<fixture::Attribute> changes{
@@ -43,7 +51,7 @@ inline bool write(const QString& path, const Slice& s) {
         {DCM_SeriesInstanceUID, s.seriesUID},
         {DCM_SeriesDescription, "Fixture " + s.seriesUID.substr(s.seriesUID.size() - 1)},
         {DCM_InstanceNumber, s.instance ? std::optional(std::to_string(*s.instance)) : std::nullopt},
-        {DCM_ImagePositionPatient, "0\\0\\" + std::to_string(s.z)},
+        {DCM_ImagePositionPatient, "0\\0\\" + decimal(s.z)},
         {DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0"},
         {DCM_PixelSpacing, "0.5\\0.5"},
         {DCM_PhotometricInterpretation, s.photometric},

@@ -1,8 +1,8 @@
 // Reading the files of a series: the split over tasks, the task log lines, and a whole
 // parallel load end to end.
-#include "loading/SeriesArrangement.h"
-#include "loading/SeriesReader.h"
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesArrangement.h"
+#include "loading/series/SeriesReader.h"
+#include "loading/series/SeriesVolume.h"
 
 #include "SeriesFixture.h"
 

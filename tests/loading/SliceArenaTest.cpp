@@ -1,5 +1,5 @@
 // The arena that lets a series load decode its slices where the stack needs them.
-#include "loading/SliceArena.h"
+#include "loading/series/SliceArena.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +56,12 @@ TEST(SliceArenaTest, TheMemoryLivesAsLongAsASliceDoes) {
         slice = slot->buffer;
     }
     EXPECT_EQ(*slice, QByteArray("abcd"));
+}
+
+// A block that no machine can give (256 TB, beyond any address space) leaves every slice to a
+// buffer of its own instead of ending the load.
+TEST(SliceArenaTest, ABlockThatCannotBeAllocatedGivesNoSlots) {
+    SliceArena arena(8);
+    EXPECT_FALSE(arena.claim(1, std::size_t(1) << 45));
+    EXPECT_FALSE(arena.claim(2, 8)) << "the block is not tried again";
 }

@@ -1,6 +1,6 @@
 // The load that the command line and the 2D window share: a path to the volume record and
 // what is told about it, or the refusal with the alert's texts.
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 #include "loading/VolumeLoader.h"
 
 #include "SeriesFixture.h"
@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +38,7 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     ASSERT_TRUE(series::writeSeries(dir.filePath("series"), 3));
     ASSERT_TRUE(series::writeSeries(dir.filePath("junk"), 2));
     ASSERT_TRUE(writeFile(dir.filePath("junk/junk.dcm"), "not DICOM"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("junk/pipe.dcm")).constData(), 0600), 0);
     QDir().mkpath(dir.filePath("empty"));
     ASSERT_TRUE(writeFile(dir.filePath("attached.nrrd"), kNRRDFields + "\n" + samples(12)));
     ASSERT_TRUE(writeFile(dir.filePath("short.nhdr"), kNRRDFields + "data file: short.raw\n"));
@@ -55,16 +58,18 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         float spacingZ, ww;
         const char* patientName;
         const char* modality;
+        const char* volumeName;  // what window titles call it
     } cases[] = {
-        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT"},
-        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT"},
+        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
         {"named", nullptr, "3 files were not read: their names do not end in \".dcm\".", 4, 3, 2, 0,
-         "Series^Fixture", "CT"},
-        {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT"},
-        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", ""},
-        {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", ""},
-        {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", ""},
-        {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", ""},
+         "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT", "attached.nrrd"},
+        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
+        {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", "", ""},
+        {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", "", ""},
+        {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -83,6 +88,7 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         EXPECT_FLOAT_EQ(volume.cellspaceZ(), c.spacingZ);
         EXPECT_EQ(loaded.patientName, QString::fromLatin1(c.patientName));
         EXPECT_EQ(loaded.modality, QString::fromLatin1(c.modality));
+        EXPECT_EQ(loaded.volumeName, QString::fromLatin1(c.volumeName));
         EXPECT_EQ(loaded.photometric, 2);
         EXPECT_TRUE(loaded.notice.contains(QString::fromLatin1(c.told))) << loaded.notice.toStdString();
         EXPECT_EQ(loaded.notice.isEmpty(), *c.told == '\0');
@@ -97,6 +103,22 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
             EXPECT_FLOAT_EQ(volume.wl(), 738);
         }
     }
+}
+
+// Headers that claim far more pixels than their files hold: 46340 x 46340 16-bit pixels are
+// 4.29 GB a slice, and reserving room for eight of them before reading any failed and aborted.
+TEST(VolumeLoaderTest, SlicesClaimingMoreThanTheirFilesHoldAreRefusedWithoutReservingThem) {
+    QTemporaryDir dir;
+    for (int k = 1; k <= 8; ++k)
+        ASSERT_TRUE(fixture::write(dir.filePath(QStringLiteral("huge%1.dcm").arg(k)),
+                                   fixture::image(46340, 46340, {{DCM_InstanceNumber, std::to_string(k)}}),
+                                   fixture::words(std::vector<std::uint16_t>(1024, 7))));
+    const VolumeLoad loaded = loadVolume(dir.path());
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_EQ(loaded.messageText, QStringLiteral("The series could not be opened"));
+    EXPECT_TRUE(loaded.informativeText.contains(
+        QStringLiteral("huge1.dcm (its pixel data hold 2048 bytes, but 46340 x 46340 pixels of 16 bits need 4294791200)")))
+        << loaded.informativeText.toStdString();
 }
 
 // The slice renderer stacks the series again at its take-over: it must get the very buffer

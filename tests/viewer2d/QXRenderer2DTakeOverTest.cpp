@@ -1,5 +1,5 @@
 // The slice renderer taking over a loaded DICOM series or an imported NRRD volume.
-#include "loading/SeriesVolume.h"
+#include "loading/series/SeriesVolume.h"
 
 #include "RecordingRenderer.h"
 

@@ -130,7 +130,7 @@ TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
     EXPECT_FALSE(f.c().selectedZLabel()->isHidden());
     EXPECT_FLOAT_EQ(f.c().annotationview()->sliceWidth(), 4.0f);
     EXPECT_FLOAT_EQ(f.c().annotationview()->cellspaceX(), 0.5f);
-    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("Series^Fixture — Fixture 1 — QX viewer"));
+    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("Series^Fixture, Fixture 1 — QX viewer"));
 }
 
 TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyComeBack) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// What `--snapshot3d` draws: the first full-quality frame of the 3D view, of the sample or
+// of a volume loaded from a path, with the hand-over defaults and the editor's three preset
+// curves, turned about the vertical axis.
+struct Snapshot3DRequest {
+    QString path;        // the PNG to write
+    QSize size{800, 600};
+    double azimuth = 0;  // degrees about the vertical axis (the renderer's yrot)
+    int clutmode = 0;
+    QString volumePath;  // empty: the sample volume
+};
+
+// Draws it without showing a window. Returns false with a message when it could not.
+bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error);

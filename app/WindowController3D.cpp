@@ -1,0 +1,122 @@
+#include "app/WindowController3D.h"
+
+#include "app/MainMenu.h"
+#include "app/ToolbarItemTable.h"
+#include "kit/Window.h"
+#include "viewer3d/QXRenderer3D.h"
+#include "viewer3d/ViewController3D.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <array>
+
+namespace {
+
+const std::array<ToolbarItemEntry<WindowController3D>, 3> kItems{{
+    {"item1", "rotation Z", "camera", "Show z-rotation slider", "z-rotation.png", &WindowController3D::item1Action},
+    {"item4", "intercept", "intercept", "Show cept slider", "intercept.png", &WindowController3D::item4Action},
+    {"item5", "EDITOR", "CLUT", "Show CLUT EDITOR", "CLUTeditor.png", &WindowController3D::item5Action},
+}};
+
+// The Rendering menu's choices: the clutmode each sets, and the action that sets it.
+struct RenderingChoice {
+    const char* title;
+    const char* objectName;
+    int clutmode;
+    void (WindowController3D::*action)();
+};
+const std::array<RenderingChoice, 2> kRenderingChoices{{
+    {"&Colour (transfer function)", "item2Action", 0, &WindowController3D::item2Action},
+    {"&Greyscale (window)", "item3Action", 1, &WindowController3D::item3Action},
+}};
+
+}  // namespace
+
+void WindowController3D::windowDidLoad() {
+    kit::WindowController::windowDidLoad();
+    kit::Window* w = window();
+    w->setBackgroundColor(QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
+    w->setWindowTitle(QStringLiteral("QX viewer 3D"));
+    w->resize(800, 700);
+    _vc = qobject_cast<ViewController3D*>(contentViewController());
+    addCustomisableToolbar(*w, toolbarIdentifier, *this);
+    addRenderingMenu(*w->menuBar());
+}
+
+ViewController3D* WindowController3D::vc() const { return _vc; }
+
+void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
+    auto* menu = new QMenu(QStringLiteral("&Rendering"), &menuBar);
+    // Between the application's Edit and Window menus.
+    insertBeforeWindowMenu(menuBar, *menu);
+    auto* choices = new QActionGroup(menu);
+    for (const RenderingChoice& c : kRenderingChoices) {
+        QAction* action = menu->addAction(QString::fromLatin1(c.title));
+        action->setObjectName(QString::fromLatin1(c.objectName));
+        action->setCheckable(true);
+        choices->addAction(action);
+        connect(action, &QAction::triggered, this, [this, method = c.action] { (this->*method)(); });
+    }
+    // The check follows the renderer whatever changed its mode.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const std::int64_t mode = _vc && _vc->renderer() ? _vc->renderer()->state().clutmode() : -1;
+        for (const RenderingChoice& c : kRenderingChoices)
+            menu->findChild<QAction*>(QString::fromLatin1(c.objectName))->setChecked(mode == c.clutmode);
+    });
+}
+
+void WindowController3D::windowWillClose() { setWindow(nullptr); }
+
+kit::ToolbarItem WindowController3D::toolbarItemForItemIdentifier(kit::Toolbar&, const QString& identifier, bool) {
+    return toolbarItemFromTable<WindowController3D>(*this, kItems, identifier);
+}
+
+QStringList WindowController3D::toolbarDefaultItemIdentifiers(kit::Toolbar&) {
+    return {kit::Toolbar::spaceItemIdentifier,  QStringLiteral("item1"), kit::Toolbar::spaceItemIdentifier,
+            QStringLiteral("item5"),            kit::Toolbar::spaceItemIdentifier, QStringLiteral("item4"),
+            kit::Toolbar::flexibleSpaceItemIdentifier};
+}
+
+QStringList WindowController3D::toolbarAllowedItemIdentifiers(kit::Toolbar&) {
+    return {kit::Toolbar::flexibleSpaceItemIdentifier, kit::Toolbar::spaceItemIdentifier, QStringLiteral("item1"),
+            QStringLiteral("item4"), QStringLiteral("item5")};
+}
+
+void WindowController3D::item1Action() {
+    traceToolbarAction("item1Action");
+    if (_vc)
+        _vc->showZrotSlider();
+}
+
+void WindowController3D::item2Action() {
+    traceToolbarAction("item2Action");
+    setClutmode(0);
+}
+
+void WindowController3D::item3Action() {
+    traceToolbarAction("item3Action");
+    setClutmode(1);
+}
+
+void WindowController3D::setClutmode(int mode) {
+    if (_vc && _vc->renderer())
+        _vc->renderer()->state().setClutmode(mode);
+}
+
+void WindowController3D::item4Action() {
+    traceToolbarAction("item4Action");
+    if (_vc)
+        _vc->showInterceptSlider();
+}
+
+void WindowController3D::item5Action() {
+    traceToolbarAction("item5Action");
+    if (!_vc)
+        return;
+    if (_vc->isCLUTViewHidden())
+        _vc->showCLUT();
+    else
+        _vc->hideCLUT();
+}

@@ -1,0 +1,65 @@
+#include "clut/editor/CLUTDrag.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kControlPointClearance = 10;
+
+}  // namespace
+
+CLUTDrag::CLUTDrag(const QTransform& mapping) : mapping_(mapping), inverse_(mapping.inverted()) {}
+
+QPointF CLUTDrag::atViewX(QPointF point, double v) const {
+    return {inverse_.map(QPointF(v, 0)).x(), point.y()};
+}
+
+CurvePoints CLUTDrag::stretchFromEnd(const CurvePoints& curve, bool firstIsDragged, double dx) const {
+    if (curve.isEmpty())
+        return curve;
+    const double first = viewX(curve.first());
+    const double last = viewX(curve.last());
+    const float span = float(last - first);
+    if (span == 0)
+        return curve;
+    const double anchor = firstIsDragged ? last : first;
+    CurvePoints result = curve;
+    for (QPointF& point : result) {
+        const double v = viewX(point);
+        const float factor = float(std::abs(v - anchor) / span);
+        point = atViewX(point, v + float(dx * factor));
+    }
+    return CLUTCurves::legalized(std::move(result));
+}
+
+CurvePoints CLUTDrag::stretchSymmetrically(const CurvePoints& curve, double dx) const {
+    if (curve.isEmpty())
+        return curve;
+    const double first = viewX(curve.first());
+    const float span = float(viewX(curve.last()) - first);
+    if (span == 0)
+        return curve;
+    const float mid = float(first + span / 2);
+    CurvePoints result = curve;
+    double c = controlX(result);
+    const qsizetype n = result.size();
+    for (qsizetype j = 0; j < n; ++j) {
+        const double v = viewX(result[j]);
+        const float g = j == 0 || j == n - 1 ? 1.0f : float(std::abs(mid - v) * 2 / span);
+        const double moved = v > c ? v + g * dx : v - g * dx;
+        if (moved > c + kControlPointClearance || moved < c - kControlPointClearance || v == c) {
+            result[j] = atViewX(result[j], moved);
+            c = controlX(result);
+        }
+    }
+    return CLUTCurves::legalized(std::move(result));
+}
+
+CurvePoints CLUTDrag::move(const CurvePoints& curve, double dx, double dy) const {
+    CurvePoints result = curve;
+    for (qsizetype j = 0; j < result.size(); ++j) {
+        const QPointF view = mapping_.map(result[j]);
+        result[j] = j == 0 ? atViewX(result[j], view.x() + dx) : inverse_.map(view + QPointF(dx, -dy));
+    }
+    return CLUTCurves::legalized(std::move(result));
+}

@@ -1,0 +1,120 @@
+#include "clut/editor/CLUTOpacityView.h"
+
+#include "clut/editor/CLUTDrawing.h"
+#include "clut/editor/CursorLabel.h"
+#include "clut/editor/Localized.h"
+#include "clut/editor/SavedCurves.h"
+#include "kit/Canvas.h"
+#include "kit/Event.h"
+#include "kit/Font.h"
+#include "kit/UserDefaults.h"
+
+#include <QCursor>
+
+#include <array>
+
+namespace {
+
+constexpr qreal kLabelFontSize = 12;
+
+const std::array<kit::Action<CLUTOpacityView>, 2> kActions{{
+    {"newCurve", &CLUTOpacityView::newCurve},
+    {"delete:", &CLUTOpacityView::deleteSelectedCurve},
+}};
+
+}  // namespace
+
+CLUTOpacityView::CLUTOpacityView(QWidget* parent) : CLUTOpacityView(kit::DelayedCall::mainThread(), parent) {}
+
+CLUTOpacityView::CLUTOpacityView(kit::DelayedCall& delayedCalls, QWidget* parent)
+    : kit::View(parent),
+      model_(std::make_unique<CLUTOpacityModel>(delayedCalls)),
+      mouse_(*model_, sideBar_, [this](CLUTSideBar::HotSpot spot) { hotSpotReleased(spot); }),
+      cursorLabel_(std::make_unique<CursorLabel>()) {
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptsMouseMovedEvents(true);
+    connect(model_.get(), &CLUTOpacityModel::displayNeeded, this, [this] { setNeedsDisplay(); });
+    createContextualMenu();
+    model_->updateView();
+}
+
+CLUTOpacityView::~CLUTOpacityView() = default;
+
+void CLUTOpacityView::createContextualMenu() {
+    QAction* item = contextualMenu_.addAction(localized("New Curve"));
+    // The action travels the responder chain from the editor, as the platform's menu item
+    // without a target does.
+    connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
+}
+
+void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data) {
+    if (model_->updateVolumeDataWithQXData(data, SavedCurves::load(kit::UserDefaults::standard())))
+        model_->curves().undoManager().removeAllActions();
+}
+
+void CLUTOpacityView::newCurve(QObject*) {
+    model_->newCurve();
+}
+
+void CLUTOpacityView::deleteSelectedCurve(QObject*) {
+    model_->removeSelectedCurve();
+}
+
+void CLUTOpacityView::saveCurves() {
+    SavedCurves::save(model_->curves(), kit::UserDefaults::standard());
+}
+
+void CLUTOpacityView::setCursorLabelWithText(const QString& text) {
+    cursorLabel_->showText(text, QCursor::pos());
+}
+
+bool CLUTOpacityView::tryToPerform(std::string_view selector, QObject* sender) {
+    return kit::performAction<CLUTOpacityView>(*this, kActions, selector, sender);
+}
+
+void CLUTOpacityView::hotSpotReleased(CLUTSideBar::HotSpot spot) {
+    switch (spot) {
+    case CLUTSideBar::HotSpot::Add: newCurve(this); break;
+    case CLUTSideBar::HotSpot::Remove: deleteSelectedCurve(this); break;
+    case CLUTSideBar::HotSpot::Save: saveCurves(); break;
+    case CLUTSideBar::HotSpot::Close: kit::sendAction("hideCLUT", this, this); break;
+    }
+}
+
+QPointF CLUTOpacityView::location(const kit::Event& event) const {
+    return kit::convertPointFromWindow(this, event.locationInWindow);
+}
+
+void CLUTOpacityView::mouseDown(const kit::Event& event) {
+    mouse_.mouseDown(event, location(event));
+}
+
+void CLUTOpacityView::mouseDragged(const kit::Event& event) {
+    mouse_.mouseDragged(event, location(event));
+}
+
+void CLUTOpacityView::mouseUp(const kit::Event& event) {
+    mouse_.mouseUp(event, location(event));
+}
+
+void CLUTOpacityView::mouseMoved(const kit::Event& event) {
+    // Hover belongs to the window that the user works in.
+    if (!window()->isVisible() || !isActiveWindow())
+        return;
+    setCursorLabelWithText(mouse_.mouseMoved(location(event)));
+}
+
+void CLUTOpacityView::drawRect(kit::Canvas& canvas) {
+    CLUTDrawing(*model_, sideBar_, canvas, kit::systemFontOfSize(kLabelFontSize)).drawRect(bounds());
+}
+
+void CLUTOpacityView::leaveEvent(QEvent* event) {
+    mouse_.mouseExited();
+    setCursorLabelWithText(QString());
+    kit::View::leaveEvent(event);
+}
+
+void CLUTOpacityView::hideEvent(QHideEvent* event) {
+    setCursorLabelWithText(QString());
+    kit::View::hideEvent(event);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "clut/CLUTOpacityModel.h"
+#include "clut/editor/CLUTMouse.h"
+#include "clut/editor/CLUTSideBar.h"
+#include "kit/DelayedCall.h"
+#include "kit/Responder.h"
+#include "kit/View.h"
+
+#include <QMenu>
+
+#include <memory>
+
+class ClutOpacityViewDelegate;
+class CursorLabel;
+class QXData;
+
+// The transfer-function editor: the lower pane of the 3D window. It draws its curves over
+// the volume's histogram, edits them with the mouse and sends the selected curve to its
+// delegate, the volume renderer, as it changes. It answers the Edit menu's Undo and Redo
+// (one step per gesture) and the actions "newCurve" (its contextual menu) and "delete:".
+// Its side bar's Close sends "hideCLUT" up the responder chain, to the 3D window's
+// controller; Save keeps the curves in the user defaults, and a new editor's volume
+// hand-over starts from them.
+class CLUTOpacityView : public kit::View, public kit::Responder {
+    Q_OBJECT
+
+public:
+    explicit CLUTOpacityView(QWidget* parent = nullptr);
+    // With the scheduler of the deferred final export (tests step its clock).
+    explicit CLUTOpacityView(kit::DelayedCall& delayedCalls, QWidget* parent = nullptr);
+    ~CLUTOpacityView() override;
+
+    CLUTOpacityModel& model() { return *model_; }
+    const CLUTOpacityModel& model() const { return *model_; }
+    const CLUTSideBar& sideBar() const { return sideBar_; }
+
+    ClutOpacityViewDelegate* delegate() const { return model_->delegate(); }
+    // Not owned.
+    void setDelegate(ClutOpacityViewDelegate* delegate) { model_->setDelegate(delegate); }
+    // The live list of curves.
+    const QList<CurvePoints>& curves2() const { return model_->curves2(); }
+
+    // The volume hand-over: the value axis and histogram of the volume, and the curves saved
+    // with Save, or else the red, green and blue presets, all sent to the delegate at once.
+    // The starting curves are not a step that Undo takes back.
+    void updateVolumeDataWithQXData(const QXData& data);
+
+    // "newCurve": a new curve in front of the others (the contextual menu, Add).
+    void newCurve(QObject* sender);
+    // "delete:": removes the selected curve when enough remain; see
+    // CLUTOpacityModel::removeSelectedCurve.
+    void deleteSelectedCurve(QObject* sender);
+    // Keeps the curves in the user defaults for the next 3D window (Save).
+    void saveCurves();
+    // Shows the text in the label that follows the pointer; empty hides it.
+    void setCursorLabelWithText(const QString& text);
+    QMenu& contextualMenu() { return contextualMenu_; }
+    const CursorLabel& cursorLabel() const { return *cursorLabel_; }
+
+    bool tryToPerform(std::string_view selector, QObject* sender) override;
+    kit::UndoHistory* undoManager() const override { return model_.get(); }
+
+    void mouseDown(const kit::Event& event) override;
+    void mouseDragged(const kit::Event& event) override;
+    void mouseUp(const kit::Event& event) override;
+    void mouseMoved(const kit::Event& event) override;
+    void rightMouseDown(const kit::Event&) override {}
+    bool acceptsFirstMouse(const kit::Event&) const override { return true; }
+    QMenu* menuForEvent(const kit::Event&) override { return &contextualMenu_; }
+
+protected:
+    void drawRect(kit::Canvas& canvas) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void createContextualMenu();
+    void hotSpotReleased(CLUTSideBar::HotSpot spot);
+    QPointF location(const kit::Event& event) const;
+
+    std::unique_ptr<CLUTOpacityModel> model_;
+    CLUTSideBar sideBar_;
+    CLUTMouse mouse_;
+    QMenu contextualMenu_;
+    std::unique_ptr<CursorLabel> cursorLabel_;
+};

@@ -1,0 +1,115 @@
+// Writes the seed corpora of the fuzzing harnesses into FOLDER/dicom, j2k, nrrd and gzip:
+// small inputs of every kind the readers take, made as the tests make their fixtures. The
+// script adds the pydicom test files to the DICOM seeds.
+#include "J2KFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <cstdio>
+
+namespace {
+
+bool save(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray gzip(const QByteArray& plain) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(plain.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+j2k::Image ramp(int width, int height, int components, int precision, bool isSigned) {
+    j2k::Image image{width, height, components, precision, isSigned, {}};
+    for (int i = 0; i < width * height * components; ++i)
+        image.samples.push_back((i * 37 + 11) % (1 << precision) - (isSigned ? 1 << (precision - 1) : 0));
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    for (const char* kind : {"dicom", "j2k", "nrrd", "gzip"})
+        root.mkpath(QLatin1String(kind));
+    bool ok = true;
+
+    // DICOM: grey 16 and 8 bits, signed with a rescale, RGB by pixel and by plane, JPEG 2000
+    // grey and colour, a data set without a preamble.
+    const auto grey = fixture::image(4, 3, {{DCM_RescaleSlope, "1"}, {DCM_RescaleIntercept, "-1024"},
+                                            {DCM_PixelSpacing, "0.5\\0.5"}, {DCM_WindowCenter, "40"}});
+    const QByteArray words = fixture::words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ok &= fixture::write(root.filePath("dicom/grey.dcm"), grey, words);
+    ok &= fixture::write(root.filePath("dicom/bare.dcm"), grey, words, EXS_LittleEndianImplicit,
+                         fixture::Framing::DataSetOnly);
+    ok &= fixture::write(root.filePath("dicom/signed8.dcm"),
+                         fixture::image(4, 3, {{DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
+                                               {DCM_PixelRepresentation, "1"}}),
+                         fixture::bytes(std::vector<std::uint8_t>(12, 0x80)));
+    for (const char* planar : {"0", "1"}) {
+        const auto rgb = fixture::image(4, 3, {{DCM_PhotometricInterpretation, "RGB"}, {DCM_SamplesPerPixel, "3"},
+                                               {DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
+                                               {DCM_PlanarConfiguration, planar}});
+        ok &= fixture::write(root.filePath(QStringLiteral("dicom/rgb%1.dcm").arg(QLatin1String(planar))), rgb,
+                             fixture::bytes(std::vector<std::uint8_t>(36, 90)));
+        ok &= j2k::write(root.filePath(QStringLiteral("dicom/j2k-rgb%1.dcm").arg(QLatin1String(planar))), rgb,
+                         j2k::encode(ramp(4, 3, 3, 8, false), {.resolutions = 1}));
+    }
+    ok &= j2k::write(root.filePath("dicom/j2k-grey.dcm"), fixture::image(16, 16, {{DCM_BitsStored, "12"}}),
+                     j2k::encode(ramp(16, 16, 1, 12, false)));
+
+    // JPEG 2000 fragments, after the harness's four bytes of geometry.
+    const struct {
+        const char* name;
+        j2k::Image image;
+        j2k::Coding coding;
+    } streams[] = {
+        {"grey12", ramp(16, 16, 1, 12, false), {}},
+        {"signed16-tiled", ramp(32, 32, 1, 16, true), {.tileSize = 8}},
+        {"rgb-rct", ramp(8, 8, 3, 8, false), {.resolutions = 2, .colourTransform = true}},
+        {"rgb-ict", ramp(8, 8, 3, 8, false), {.resolutions = 2, .colourTransform = true, .irreversible = true}},
+    };
+    for (const auto& s : streams) {
+        const std::vector<std::uint8_t> stream = j2k::encode(s.image, s.coding);
+        QByteArray input;
+        input.append(static_cast<char>(s.image.height - 1));
+        input.append(static_cast<char>(s.image.width - 1));
+        input.append(static_cast<char>(s.image.components == 3 ? 1 : 0));
+        input.append(static_cast<char>(s.image.precision > 8 ? 1 : 0));
+        input.append(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+        ok &= !stream.empty() && save(root.filePath(QStringLiteral("j2k/%1").arg(QLatin1String(s.name))), input);
+    }
+
+    // NRRD headers: detached and attached, every field the table knows.
+    ok &= save(root.filePath("nrrd/detached.nhdr"),
+               "NRRD0004\n# comment\ntype: short\ndimension: 3\nspace: left-posterior-superior\nsizes: 3 2 2\n"
+               "space directions: (0.5,0,0) (0,0.5,0) (0,0,2)\nkinds: domain domain domain\nendian: big\n"
+               "encoding: gzip\nspace origin: (-1,-1,-1)\ndata file: vol.raw.gz\n");
+    ok &= save(root.filePath("nrrd/attached.nrrd"),
+               QByteArray("NRRD0004\r\ntype: int16\r\nsizes: 2 1 1\r\nspacings: 1 1 2\r\nencoding: raw\r\n\r\n") +
+                   QByteArray("\x01\x00\x02\x00", 4));
+
+    // gzip, after the harness's two bytes of limit: one member, two joined, and zlib.
+    const QByteArray plain = QByteArray("voxels ").repeated(40);
+    const QByteArray limit("\x00\x01", 2);  // 256 bytes
+    ok &= save(root.filePath("gzip/one"), limit + gzip(plain));
+    ok &= save(root.filePath("gzip/joined"), limit + gzip(plain.first(100)) + gzip(plain.first(60)));
+    ok &= save(root.filePath("gzip/zlib"), limit + qCompress(plain).sliced(4));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+#include "loading/RegularFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+RegularFile::RegularFile(const QString& path) {
+    // Opened without waiting: a pipe would block here until something writes to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failure_ = qt_error_string(errno);
+        return;
+    }
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode)) {
+        failure_ = known ? QStringLiteral("it is not a regular file") : qt_error_string(errno);
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = status.st_size;
+}
+
+RegularFile::~RegularFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QByteArray RegularFile::head(qint64 bytes) const {
+    QByteArray start(static_cast<qsizetype>(std::max<qint64>(0, std::min(bytes, size_))), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (fd_ >= 0 && got < start.size()) {
+        const ssize_t n = ::pread(fd_, start.data() + got, static_cast<std::size_t>(start.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    start.truncate(got);
+    return start;
+}
+
+VoxelBuffer RegularFile::map(QString* failure) const {
+    const auto failed = [&](const QString& reason) -> VoxelBuffer {
+        if (failure)
+            *failure = reason;
+        return nullptr;
+    };
+    if (fd_ < 0)
+        return failed(failure_);
+    if (size_ == 0)
+        return std::make_shared<const QByteArray>();
+    const auto length = static_cast<std::size_t>(size_);
+    void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (bytes == MAP_FAILED)
+        return failed(qt_error_string(errno));
+    // The array points into the mapping, which its deleter removes when the last holder lets go.
+    auto view = std::make_unique<QByteArray>(QByteArray::fromRawData(static_cast<const char*>(bytes), size_));
+    return VoxelBuffer(view.release(), [bytes, length](const QByteArray* array) {
+        delete array;
+        ::munmap(bytes, length);
+    });
+}

@@ -1,0 +1,46 @@
+#include "loading/dicom/DecoderRegistry.h"
+
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
+
+#include <dcmtk/dcmjpls/djdecode.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The codec list is process-wide state of the toolkit; each family below is the one guard
+// of its registration. A function-local static is constructed exactly once however many
+// threads arrive together, and destroyed at exit, after every loader has finished.
+template <typename Registration>
+struct Family {
+    Family() { Registration::registerCodecs(); }
+    ~Family() { Registration::cleanup(); }
+    Family(const Family&) = delete;
+    Family& operator=(const Family&) = delete;
+};
+
+template <typename Registration>
+void registerOnce() {
+    static const Family<Registration> family;
+}
+
+struct Row {
+    E_TransferSyntax xfer;
+    void (*ensure)();
+};
+
+constexpr std::array kFamilies{
+    Row{EXS_JPEG2000LosslessOnly, registerOnce<DJPEG2KDecoderRegistration>},
+    Row{EXS_JPEG2000, registerOnce<DJPEG2KDecoderRegistration>},
+    Row{EXS_JPEGLSLossless, registerOnce<DJLSDecoderRegistration>},
+    Row{EXS_JPEGLSLossy, registerOnce<DJLSDecoderRegistration>},
+};
+
+}  // namespace
+
+void ensureDecodersRegistered(E_TransferSyntax xfer) {
+    const auto row = std::find_if(kFamilies.begin(), kFamilies.end(), [xfer](const Row& r) { return r.xfer == xfer; });
+    if (row != kFamilies.end())
+        row->ensure();
+}

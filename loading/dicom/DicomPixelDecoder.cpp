@@ -1,0 +1,272 @@
+#include "loading/dicom/DicomPixelDecoder.h"
+
+#include "kit/Log.h"
+#include "loading/dicom/DecoderRegistry.h"
+#include "loading/series/SliceArena.h"
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace {
+
+// How a stored sample becomes a signed 16-bit output sample.
+struct SampleRule {
+    std::uint32_t mask;  // unsigned samples: the bits that BitsStored 12 or 10 keeps
+    int shift;           // signed samples: sign-extends from BitsStored
+    std::optional<PixelLayout::Rescale> rescale;
+    std::int32_t offset = 0;  // added instead when the rescale is a whole shift
+};
+
+// A slope of 1 with a whole intercept (CT's -1024) is an integer addition: the float sum of
+// two integers below 2^24 is exact and truncates to itself, so the result is the same to
+// the bit, and cheaper: a CT series loads with a fifth less processor time.
+SampleRule withRescale(SampleRule rule, const std::optional<PixelLayout::Rescale>& rescale) {
+    if (rescale && rescale->slope == 1.0f && std::trunc(rescale->intercept) == rescale->intercept &&
+        std::abs(rescale->intercept) <= 8388608.0f)
+        rule.offset = static_cast<std::int32_t>(rescale->intercept);
+    else
+        rule.rescale = rescale;
+    return rule;
+}
+
+SampleRule sampleRule(const PixelLayout& layout) {
+    const int bitsStored = layout.bitsStored >= 1 && layout.bitsStored <= layout.bitsAllocated
+                               ? layout.bitsStored
+                               : layout.bitsAllocated;
+    if (layout.isSigned)
+        return withRescale({0xFFFFFFFFu, 32 - bitsStored, std::nullopt}, layout.rescale);
+    const std::uint32_t mask = layout.bitsStored == 12 ? 0x0FFFu : layout.bitsStored == 10 ? 0x03FFu : 0xFFFFFFFFu;
+    return withRescale({mask, 0, std::nullopt}, layout.rescale);
+}
+
+std::int32_t storedValue(std::uint32_t word, std::uint32_t mask, int shift) {
+    return static_cast<std::int32_t>((word & mask) << shift) >> shift;
+}
+
+// One fused multiply-add in single precision.
+float rescaled(std::int32_t stored, PixelLayout::Rescale rescale) {
+    return std::fma(static_cast<float>(stored), rescale.slope, rescale.intercept);
+}
+
+// Values outside the 16-bit range saturate: keeping the low 16 bits would turn the
+// brightest samples of an unsigned image into the darkest. The float is truncated toward
+// zero.
+std::int16_t saturated(float v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+std::int16_t saturated(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+template <typename Word>
+[[gnu::always_inline]] inline void convertSamples(const Word* in, std::int16_t* out, std::size_t n,
+                                                  SampleRule rule) {
+    const std::uint32_t mask = rule.mask;
+    const int shift = rule.shift;
+    if (!rule.rescale) {
+        const std::int32_t offset = rule.offset;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = saturated(storedValue(in[i], mask, shift) + offset);
+        return;
+    }
+    const PixelLayout::Rescale rescale = *rule.rescale;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = saturated(rescaled(storedValue(in[i], mask, shift), rescale));
+}
+
+template <typename Word>
+[[gnu::target("arch=x86-64-v3")]] void convertSamplesAvx2(const Word* in, std::int16_t* out, std::size_t n,
+                                                          SampleRule rule) {
+    convertSamples(in, out, n, rule);
+}
+
+// The vector loop with AVX2 and FMA, where the processor has them, is what keeps a slice's
+// rescale below a tenth of its reading. Chosen at each call rather than by an indirect
+// function, which sanitizers cannot run.
+template <typename Word>
+void convertBlock(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        convertSamplesAvx2(in, out, n, rule);
+    else
+        convertSamples(in, out, n, rule);
+}
+
+template <typename Word>
+void logBlock(const Word* in, std::size_t n, const SampleRule& rule) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t s = storedValue(in[i], rule.mask, rule.shift);
+        const float v = rule.rescale ? std::clamp(rescaled(s, *rule.rescale), -2147483648.0f, 2147483520.0f)
+                                     : static_cast<float>(s + rule.offset);
+        qCDebug(qxLoading, "pix16: %d spix16: %d unsigned16 MONOCHROME1 case", s, static_cast<int>(v));
+    }
+}
+
+// The stored words may be the output itself (16-bit samples are converted in place), so
+// they pass through a small block of their own, which also lets the compiler vectorise.
+template <typename Word>
+void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const SampleRule& rule, bool logEach) {
+    constexpr std::size_t kBlock = 1024;
+    Word block[kBlock];
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = std::min(kBlock, n - start);
+        std::memcpy(block, in + start, count * sizeof(Word));
+        if (logEach)
+            logBlock(block, count, rule);
+        convertBlock(block, out + start, count, rule);
+    }
+}
+
+enum class ColorModel { Monochrome2, Monochrome1, Rgb };
+
+struct Row {
+    std::string_view name;
+    ColorModel model;
+};
+
+constexpr std::array kColorModels{
+    Row{"MONOCHROME2", ColorModel::Monochrome2},
+    Row{"MONOCHROME1", ColorModel::Monochrome1},
+    Row{"RGB", ColorModel::Rgb},
+};
+
+VoxelBuffer monochrome(QByteArray frame, std::size_t n, const PixelLayout& layout, bool logEach) {
+    const SampleRule rule = sampleRule(layout);
+    if (layout.bitsAllocated == 16) {
+        auto* words = reinterpret_cast<std::uint16_t*>(frame.data());
+        convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, rule, logEach);
+        frame.truncate(static_cast<qsizetype>(n * 2));
+        return std::make_shared<const QByteArray>(std::move(frame));
+    }
+    QByteArray out(static_cast<qsizetype>(n * 2), Qt::Uninitialized);
+    convertMonochrome(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                      reinterpret_cast<std::int16_t*>(out.data()), n, rule, logEach);
+    return std::make_shared<const QByteArray>(std::move(out));
+}
+
+VoxelBuffer rgb(const QByteArray& frame, std::size_t n, bool planar) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(frame.constData());
+    const std::size_t pixelStride = planar ? 1 : 3;
+    const std::size_t planeStride = planar ? n : 1;
+    QByteArray out(static_cast<qsizetype>(n * 4), Qt::Uninitialized);
+    auto* bgra = reinterpret_cast<std::uint8_t*>(out.data());
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::uint8_t* pixel = in + p * pixelStride;
+        bgra[4 * p] = pixel[2 * planeStride];
+        bgra[4 * p + 1] = pixel[planeStride];
+        bgra[4 * p + 2] = pixel[0];
+        bgra[4 * p + 3] = 255;
+    }
+    return std::make_shared<const QByteArray>(std::move(out));
+}
+
+// The bytes one frame needs by the header; 0 when they would not fit the toolkit's
+// 32-bit frame size.
+std::uint64_t expectedFrameBytes(DcmDataset& dataset, const PixelLayout& layout) {
+    Uint16 samplesPerPixel = 0;
+    if (dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel).bad())
+        return 0;
+    const auto bytes = voxelBytes(layout.width, layout.height, samplesPerPixel, layout.bitsAllocated / 8);
+    return bytes && *bytes <= 0xFFFFFFFEu ? *bytes : 0;
+}
+
+// "46340 x 46340 pixels of 16 bits" for messages.
+QString pixelsText(const PixelLayout& layout, Uint16 samplesPerPixel) {
+    const QString bits = samplesPerPixel == 1 ? QString::number(layout.bitsAllocated)
+                                              : QStringLiteral("%1 x %2").arg(samplesPerPixel).arg(layout.bitsAllocated);
+    return QStringLiteral("%1 x %2 pixels of %3 bits").arg(layout.width).arg(layout.height).arg(bits);
+}
+
+}  // namespace
+
+DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance) {
+    DecodedFrame decoded;
+    const auto refuse = [&](const QString& why) {
+        decoded.problem = why;
+        return decoded;
+    };
+    if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
+        return decoded;
+    ensureDecodersRegistered(dataset.getOriginalXfer());
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
+        return decoded;
+    auto& pixels = static_cast<DcmPixelData&>(*element);
+
+    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB.
+    OFString modelName;
+    if (pixels.getDecompressedColorModel(&dataset, modelName).bad())
+        return decoded;
+    const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
+                                  [&](const Row& r) { return r.name == modelName.c_str(); });
+    if (row == kColorModels.end())
+        return decoded;
+
+    const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
+    const std::size_t need = row->model == ColorModel::Rgb ? 3 * n : n * (layout.bitsAllocated / 8);
+    Uint32 frameSize = 0;
+    if (pixels.getUncompressedFrameSize(&dataset, frameSize).bad() ||
+        frameSize != expectedFrameBytes(dataset, layout) || frameSize < need || n == 0 ||
+        (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
+        return decoded;
+
+    // What a header claims is checked against what the file holds before memory is taken:
+    // 2 KB of pixel data cannot fill 46340 x 46340 pixels. Compressed data are checked by
+    // their decoder.
+    Uint16 samplesPerPixel = 1;
+    dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
+    if (!DcmXfer(dataset.getOriginalXfer()).isEncapsulated() && pixels.getLength() < frameSize)
+        return refuse(QStringLiteral("its pixel data hold %1 bytes, but %2 need %3")
+                          .arg(pixels.getLength())
+                          .arg(pixelsText(layout, samplesPerPixel))
+                          .arg(frameSize));
+
+    // Only the first frame is decoded, straight into the memory that becomes the image: the
+    // series' arena when it has a slot for a 16-bit grey slice, else a buffer of its own.
+    const Uint32 bufferSize = frameSize + (frameSize & 1);
+    const auto decodeInto = [&](char* memory) {
+        Uint32 startFragment = 0;
+        OFString decodedModel;
+        return pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel).good() &&
+               decodedModel == modelName;
+    };
+    const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
+    decoded.colorModel = QString::fromLatin1(modelName.c_str());
+    if (arena && row->model != ColorModel::Rgb && layout.bitsAllocated == 16 && bufferSize == n * 2)
+        if (const auto slot = arena->claim(instance, bufferSize)) {
+            if (!decodeInto(slot->data))
+                return decoded;
+            auto* words = reinterpret_cast<std::uint16_t*>(slot->data);
+            convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, sampleRule(layout), logEach);
+            decoded.data = slot->buffer;
+            return decoded;
+        }
+
+    try {
+        QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
+        if (!decodeInto(frame.data()))
+            return decoded;
+        if (row->model == ColorModel::Rgb) {
+            // Read after decoding: the decoder's layout counts, not what the file said.
+            Uint16 planar = 0;
+            dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
+            decoded.data = rgb(frame, n, planar == 1);
+        } else {
+            decoded.data = monochrome(std::move(frame), n, layout, logEach);
+        }
+        return decoded;
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("its %1 need %2 bytes, more than could be allocated")
+                          .arg(pixelsText(layout, samplesPerPixel))
+                          .arg(bufferSize));
+    }
+}

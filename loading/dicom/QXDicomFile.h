@@ -1,0 +1,111 @@
+#pragma once
+
+#include "loading/VoxelBuffer.h"
+#include "loading/dicom/WindowSetting.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DcmDataset;
+class SliceArena;
+
+// The record of one DICOM file: its header fields as text and numbers with fixed defaults,
+// and its decoded first frame. Signed 16-bit samples for monochrome, blue-green-red-255
+// bytes for RGB, nothing for any other photometric interpretation or for pixel data that
+// cannot be decoded. Built completely by initWithDCMFile3; afterwards only the window
+// changes, and every getter is safe from any thread.
+class QXDicomFile {
+public:
+    // Reads and decodes the file. Null when the toolkit cannot read it or when it lacks
+    // Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation. The toolkit's
+    // objects are gone when this returns; the record holds copies only.
+    // With an arena, a series load's 16-bit grey slice is decoded into the arena's slot for
+    // its instance number when it has one.
+    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr);
+    // The same from a file's bytes in memory (through the toolkit's memory stream): values are
+    // read at once rather than left in a file.
+    static std::shared_ptr<QXDicomFile> initWithBytes(QByteArrayView bytes);
+
+    std::uint64_t width() const { return _width; }
+    std::uint64_t height() const { return _height; }
+    float wl() const { return _wl.load(std::memory_order_relaxed); }
+    float ww() const { return _ww.load(std::memory_order_relaxed); }
+    const VoxelBuffer& data() const { return _data; }
+    // Without data: why, when it is more than the pixels failing to decode (pixel data too
+    // short for the image, or memory that could not be had).
+    const QString& pixelProblem() const { return _pixelProblem; }
+    const QString& patientName() const { return _patientName; }
+    const QString& patientID() const { return _patientID; }
+    const QString& patientAge() const { return _patientAge; }
+    const QString& patientBirthDate() const { return _patientBirthDate; }
+    const QString& patientSex() const { return _patientSex; }
+    const QString& modality() const { return _modality; }
+    std::uint16_t bitsallocated() const { return _bitsallocated; }
+    // PhotometricInterpretation; for a decoded image the model of its pixels ("RGB" for a
+    // JPEG 2000 stream whose YBR_RCT or YBR_ICT colour transform the decoder undid).
+    const QString& photinterpret() const { return _photinterpret; }
+    float cellSpaceX() const { return _cellSpaceX; }
+    float cellSpaceY() const { return _cellSpaceY; }
+    float cellSpaceZ() const { return _cellSpaceZ; }
+    const QString& xfer() const { return _xfer; }
+    const QString& xfer2() const { return _xfer2; }
+    const QString& xferName() const { return _xferName; }
+    const QString& xferKeyword() const { return _xferKeyword; }
+    const QString& instanceNumber() const { return _instanceNumber; }
+    // The instance number as the integer it is; text that is not one counts as 1, like an
+    // absent InstanceNumber.
+    long long instanceNumberValue() const;
+
+    // For the series loader; empty or absent when the file does not carry them.
+    const QString& seriesInstanceUID() const { return _seriesInstanceUID; }
+    const QString& seriesDescription() const { return _seriesDescription; }
+    // Whether cellSpaceZ came from SpacingBetweenSlices rather than its default.
+    bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
+    const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
+    const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
+    // Every window the file suggests, in its order; pairs with a value that is not a
+    // finite number, or a width below 1, are left out.
+    const std::vector<WindowSetting>& windowSettings() const { return _windowSettings; }
+
+    void setWl(float v) { _wl.store(v, std::memory_order_relaxed); }
+    void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
+
+private:
+    static std::shared_ptr<QXDicomFile> fromDataset(DcmDataset& dataset, SliceArena* arena);
+
+    std::uint64_t _width = 0;
+    std::uint64_t _height = 0;
+    std::atomic<float> _wl{1024};
+    std::atomic<float> _ww{1024};
+    VoxelBuffer _data;
+    QString _pixelProblem;
+    QString _patientName;
+    QString _patientID;
+    QString _patientAge;
+    QString _patientBirthDate;
+    QString _patientSex;
+    QString _modality;
+    std::uint16_t _bitsallocated = 0;
+    QString _photinterpret;
+    float _cellSpaceX = 1;
+    float _cellSpaceY = 1;
+    float _cellSpaceZ = 1;
+    bool _hasSpacingBetweenSlices = false;
+    QString _xfer;
+    QString _xfer2;
+    QString _xferName;
+    QString _xferKeyword;
+    QString _instanceNumber;
+    QString _seriesInstanceUID;
+    QString _seriesDescription;
+    std::optional<std::array<double, 3>> _imagePositionPatient;
+    std::optional<std::array<double, 6>> _imageOrientationPatient;
+    std::vector<WindowSetting> _windowSettings;
+};

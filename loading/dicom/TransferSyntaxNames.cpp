@@ -1,0 +1,67 @@
+#include "loading/dicom/TransferSyntaxNames.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Row {
+    std::string_view uid;
+    std::string_view xfer2;
+    std::string_view keyword;
+};
+
+// DCMTK 3.6.7 knows no keywords, so they are kept here, for the syntaxes it can read.
+constexpr std::string_view kOther = "OTHER";
+constexpr std::array kTransferSyntaxes{
+    Row{"1.2.840.10008.1.2.4.90", "JPEG2000Lossless", "JPEG2000Lossless"},
+    Row{"1.2.840.10008.1.2.4.91", "JPEG2000Lossy", "JPEG2000"},
+    Row{"1.2.840.10008.1.2.4.80", "JPEG-LS(Lossless)", "JPEGLSLossless"},
+    Row{"1.2.840.10008.1.2.4.81", "JPEG-LS(Lossy)", "JPEGLSNearLossless"},
+    Row{"1.2.840.10008.1.2", "LittleEndian(Implicit)", "ImplicitVRLittleEndian"},
+    Row{"1.2.840.10008.1.2.1", "LittleEndian(Explicit)", "ExplicitVRLittleEndian"},
+    Row{"1.2.840.10008.1.2.2", "BigEndian", "ExplicitVRBigEndian"},
+    Row{"1.2.840.10008.1.2.4.50", "JPEGBaseline", "JPEGBaseline8Bit"},
+    Row{"1.2.840.10008.1.2.1.99", kOther, "DeflatedExplicitVRLittleEndian"},
+    Row{"1.2.840.10008.1.2.4.51", kOther, "JPEGExtended12Bit"},
+    Row{"1.2.840.10008.1.2.4.52", kOther, "JPEGExtended35"},
+    Row{"1.2.840.10008.1.2.4.53", kOther, "JPEGSpectralSelectionNonHierarchical68"},
+    Row{"1.2.840.10008.1.2.4.54", kOther, "JPEGSpectralSelectionNonHierarchical79"},
+    Row{"1.2.840.10008.1.2.4.55", kOther, "JPEGFullProgressionNonHierarchical1012"},
+    Row{"1.2.840.10008.1.2.4.56", kOther, "JPEGFullProgressionNonHierarchical1113"},
+    Row{"1.2.840.10008.1.2.4.57", kOther, "JPEGLossless"},
+    Row{"1.2.840.10008.1.2.4.58", kOther, "JPEGLosslessNonHierarchical15"},
+    Row{"1.2.840.10008.1.2.4.59", kOther, "JPEGExtendedHierarchical1618"},
+    Row{"1.2.840.10008.1.2.4.60", kOther, "JPEGExtendedHierarchical1719"},
+    Row{"1.2.840.10008.1.2.4.61", kOther, "JPEGSpectralSelectionHierarchical2022"},
+    Row{"1.2.840.10008.1.2.4.62", kOther, "JPEGSpectralSelectionHierarchical2123"},
+    Row{"1.2.840.10008.1.2.4.63", kOther, "JPEGFullProgressionHierarchical2426"},
+    Row{"1.2.840.10008.1.2.4.64", kOther, "JPEGFullProgressionHierarchical2527"},
+    Row{"1.2.840.10008.1.2.4.65", kOther, "JPEGLosslessHierarchical28"},
+    Row{"1.2.840.10008.1.2.4.66", kOther, "JPEGLosslessHierarchical29"},
+    Row{"1.2.840.10008.1.2.4.70", kOther, "JPEGLosslessSV1"},
+    Row{"1.2.840.10008.1.2.4.92", kOther, "JPEG2000MCLossless"},
+    Row{"1.2.840.10008.1.2.4.93", kOther, "JPEG2000MC"},
+    Row{"1.2.840.10008.1.2.4.94", kOther, "JPIPReferenced"},
+    Row{"1.2.840.10008.1.2.4.95", kOther, "JPIPReferencedDeflate"},
+    Row{"1.2.840.10008.1.2.4.100", kOther, "MPEG2MPML"},
+    Row{"1.2.840.10008.1.2.4.101", kOther, "MPEG2MPHL"},
+    Row{"1.2.840.10008.1.2.4.102", kOther, "MPEG4HP41"},
+    Row{"1.2.840.10008.1.2.4.103", kOther, "MPEG4HP41BD"},
+    Row{"1.2.840.10008.1.2.4.104", kOther, "MPEG4HP422D"},
+    Row{"1.2.840.10008.1.2.4.105", kOther, "MPEG4HP423D"},
+    Row{"1.2.840.10008.1.2.4.106", kOther, "MPEG4HP42STEREO"},
+    Row{"1.2.840.10008.1.2.4.107", kOther, "HEVCMP51"},
+    Row{"1.2.840.10008.1.2.4.108", kOther, "HEVCM10P51"},
+    Row{"1.2.840.10008.1.2.5", kOther, "RLELossless"},
+};
+
+}  // namespace
+
+TransferSyntaxNames transferSyntaxNames(std::string_view uid) {
+    const auto row = std::find_if(kTransferSyntaxes.begin(), kTransferSyntaxes.end(),
+                                  [uid](const Row& r) { return r.uid == uid; });
+    if (row == kTransferSyntaxes.end())
+        return {kOther, uid};
+    return {row->xfer2, row->keyword};
+}

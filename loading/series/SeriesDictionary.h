@@ -1,0 +1,57 @@
+#pragma once
+
+#include "loading/dicom/QXDicomFile.h"
+#include "loading/series/SliceArena.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The records of one series load. Reading tasks file what each file gave (its record, or
+// nothing) concurrently; once every file is read the chosen slices are filed under "1" ...
+// "N" in stacking order. Every access takes the dictionary's own lock, so the window may
+// ask for the count while tasks still insert.
+class SeriesDictionary {
+public:
+    using Record = std::shared_ptr<const QXDicomFile>;
+
+    // What one file gave: its record, or null when it could not be read.
+    struct FileRead {
+        QString path;
+        Record record;
+        qsizetype index = 0;  // position in the file list
+    };
+
+    explicit SeriesDictionary(qsizetype capacity = 0);
+
+    // Where the readers of this load decode their slices, so that stacking them in instance
+    // order needs no copy.
+    SliceArena& arena() const { return *arena_; }
+
+    void fileRead(FileRead read);
+    // What the files gave, in file-list order.
+    std::vector<FileRead> reads() const;
+
+    // Replaces the contents with the slices under "1" ... "N" and the slice spacing of the
+    // stacked volume.
+    void setSlices(const std::vector<Record>& slices, float cellSpaceZ);
+    Record value(const QString& key) const;
+    // The slices stacked into one buffer, kept once made so that the load's volume record and
+    // the slice renderer's take-over share it; setSlices forgets it.
+    void setStack(VoxelBuffer stack);
+    VoxelBuffer stack() const;
+    // The slices filed so far; while reading, the files read so far.
+    qsizetype count() const;
+    float cellSpaceZ() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<FileRead> reads_;
+    QHash<QString, Record> slices_;
+    float cellSpaceZ_ = 1;
+    VoxelBuffer stack_;
+    std::unique_ptr<SliceArena> arena_;
+};

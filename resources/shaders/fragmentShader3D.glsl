@@ -1,0 +1,209 @@
+#version 330 core
+// Front-to-back ray casting through the clipping box. Samples lie one step (in mm) apart
+// from a per-pixel jittered start; between two samples the stored value is taken to vary
+// linearly, and the segment gets the mean opacity of the transfer function over that value
+// range and the mean colour over the part of the range where the function is defined (both
+// from the functions' antiderivatives), so that a thin layer of values that a ray crosses
+// between two samples still counts in full. Opacities are per reference length and
+// corrected for the step: 1 - (1 - a)^(step / reference).
+//
+// Mode 1: grey through the window (0 at level - width/2, 1 at level + width/2; a width
+// below 1 thresholds at the level), with a tenth of the grey as the opacity, so that dense
+// bone reads as a shell seen through rather than a flat grey surface. Other modes: the
+// three curves as red, green and blue, each piecewise linear through its four points and
+// zero outside them, the opacity the largest of the three.
+
+uniform sampler3D FragmentTexture0;   // stored value / 32767, trilinear
+// Per block of the volume: 0 where something can show, else the distance (in blocks, along
+// the largest axis difference) to the nearest such block.
+uniform isampler3D FragmentTexture1;
+
+in vec3 texCoord;
+flat in vec3 eyeTex;
+flat in vec3 boxLow;
+flat in vec3 boxHigh;
+flat in vec2 window;
+flat in vec4 curveX[3];
+flat in vec4 curveY[3];
+flat in int greyscale;
+flat in vec4 march;
+flat in vec4 options;
+flat in float termination;
+
+out vec4 color;
+
+// Below this difference of values (stored units) a segment takes the point value at its
+// middle: the difference of antiderivatives would lose its precision.
+const float kPointSegment = 0.25;
+const int kMaxSamples = 16384;
+const float kGreyOpacity = 0.1;
+
+// Per channel, the three segments of its curve: start, length (0 when the points do not
+// ascend), value at the start, half the slope.
+vec3 segmentStart[3];
+vec3 segmentLength[3];
+vec3 segmentValue[3];
+vec3 segmentHalfSlope[3];
+// The values where the transfer function can be above 0.
+float supportLow;
+float supportHigh;
+
+float windowLow() { return window.y < 1.0 ? window.x : window.x - 0.5 * window.y; }
+
+void prepareTransferFunction() {
+    supportLow = 1e30;
+    supportHigh = -1e30;
+    if (greyscale == 1) {
+        supportLow = windowLow();
+        supportHigh = 1e30;
+    }
+    for (int c = 0; c < 3; ++c) {
+        vec3 x0 = curveX[c].xyz, x1 = curveX[c].yzw;
+        vec3 y0 = curveY[c].xyz, y1 = curveY[c].yzw;
+        vec3 len = max(x1 - x0, vec3(0.0));
+        segmentStart[c] = x0;
+        segmentLength[c] = len;
+        segmentValue[c] = y0;
+        segmentHalfSlope[c] = mix(vec3(0.0), 0.5 * (y1 - y0) / max(len, vec3(1e-30)), greaterThan(len, vec3(0.0)));
+        if (greyscale != 1 && any(greaterThan(len, vec3(0.0)))) {
+            supportLow = min(supportLow, curveX[c].x);
+            supportHigh = max(supportHigh, curveX[c].w);
+        }
+    }
+}
+
+// The antiderivatives of the three curves at v (0 below their first point).
+vec3 curveIntegrals(float v) {
+    vec3 r;
+    for (int c = 0; c < 3; ++c) {
+        vec3 u = clamp(vec3(v) - segmentStart[c], vec3(0.0), segmentLength[c]);
+        r[c] = dot(segmentValue[c], u) + dot(segmentHalfSlope[c], u * u);
+    }
+    return r;
+}
+
+vec3 curveValues(float v) {
+    vec3 r;
+    for (int c = 0; c < 3; ++c) {
+        vec3 u = vec3(v) - segmentStart[c];
+        vec3 inside = vec3(greaterThanEqual(u, vec3(0.0))) * vec3(lessThanEqual(u, segmentLength[c])) *
+                      vec3(greaterThan(segmentLength[c], vec3(0.0)));
+        vec3 value = inside * (segmentValue[c] + 2.0 * segmentHalfSlope[c] * u);
+        r[c] = max(value.x, max(value.y, value.z));
+    }
+    return r;
+}
+
+float greyIntegral(float v) {
+    float low = windowLow();
+    if (window.y < 1.0)
+        return max(v - low, 0.0);
+    float u = clamp(v - low, 0.0, window.y);
+    return u * u / (2.0 * window.y) + max(v - low - window.y, 0.0);
+}
+
+float greyValue(float v) {
+    float low = windowLow();
+    return window.y < 1.0 ? step(low, v) : clamp((v - low) / window.y, 0.0, 1.0);
+}
+
+// What the transfer function integrates to at v: (R, G, B) antiderivatives, or the grey's.
+vec3 integrals(float v) { return greyscale == 1 ? vec3(greyIntegral(v)) : curveIntegrals(v); }
+
+vec3 values(float v) { return greyscale == 1 ? vec3(greyValue(v)) : curveValues(v); }
+
+// Colour and opacity of the segment between two samples.
+vec4 segment(float previous, float value) {
+    float dv = value - previous;
+    float opacityScale = greyscale == 1 ? kGreyOpacity : 1.0;
+    if (abs(dv) <= kPointSegment) {
+        vec3 c = clamp(values(0.5 * (value + previous)), 0.0, 1.0);
+        return vec4(c, max(c.r, max(c.g, c.b)) * opacityScale);
+    }
+    vec3 sum = (integrals(value) - integrals(previous)) * sign(dv);
+    float low = min(previous, value), high = max(previous, value);
+    float defined = max(min(high, supportHigh) - max(low, supportLow), kPointSegment);
+    float opacity = clamp(max(sum.r, max(sum.g, sum.b)) / abs(dv), 0.0, 1.0);
+    return vec4(clamp(sum / defined, 0.0, 1.0), opacity * opacityScale);
+}
+
+float storedValue(vec3 p) { return texture(FragmentTexture0, p).r * 32767.0; }
+
+// Interleaved gradient noise: a start offset per pixel that shows no pattern.
+float jitter(vec2 pixel) { return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715)))); }
+
+void main() {
+    vec3 d = texCoord - eyeTex;
+    d = mix(d, vec3(1e-12), lessThan(abs(d), vec3(1e-12)));
+    vec3 inv = 1.0 / d;
+    vec3 t0 = (boxLow - eyeTex) * inv, t1 = (boxHigh - eyeTex) * inv;
+    vec3 tNear = min(t0, t1), tFar = max(t0, t1);
+    float tEnter = max(max(tNear.x, tNear.y), max(tNear.z, 0.0));
+    float tExit = min(min(tFar.x, tFar.y), min(tFar.z, 1.0));
+    float dt = march.w / length(d * march.xyz);
+    float tStart = tEnter + (options.z > 0.5 ? jitter(gl_FragCoord.xy) : 0.0) * dt;
+    if (!(tExit > tStart) || !(dt > 0.0))
+        discard;
+    int count = min(int((tExit - tStart) / dt) + 1, kMaxSamples);
+
+    prepareTransferFunction();
+    bool skipping = options.y > 0.5;
+    ivec3 volumeSize = textureSize(FragmentTexture0, 0);
+    ivec3 lastBlock = textureSize(FragmentTexture1, 0) - 1;
+    vec3 blockSide = vec3(options.w) / vec3(volumeSize);
+    float exponent = options.x;
+
+    vec3 accumulated = vec3(0.0);
+    float alpha = 0.0;
+    float tBlockEnd = -1.0;
+    // The sample before k. After a leap over an empty block it is fetched only when the
+    // next sample lands where something can show.
+    bool havePrevious = false;
+    float previous = 0.0;
+    int k = 0;
+    while (k < count) {
+        float t = tStart + float(k) * dt;
+        int leapTo = -1;
+        if (skipping && t >= tBlockEnd) {
+            vec3 p = eyeTex + t * d;
+            ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
+            int distance = texelFetch(FragmentTexture1, block, 0).r;
+            // The blocks within distance - 1 of this one are empty: the ray is in this block,
+            // or in that cube of empty blocks, until it leaves it.
+            int reach = max(distance - 1, 0);
+            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
+            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
+            vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
+            tBlockEnd = min(leave.x, min(leave.y, leave.z));
+            if (distance > 0) {
+                // Segments inside empty blocks add nothing: on to the first sample past them.
+                leapTo = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
+                if (!havePrevious) {
+                    k = leapTo;
+                    continue;
+                }
+            }
+        }
+        float value = storedValue(eyeTex + t * d);
+        if (!havePrevious && k > 0)
+            previous = storedValue(eyeTex + (t - dt) * d);
+        // A segment whose values all lie below or all above where the transfer function is
+        // defined adds nothing (most of them: plateaus of one tissue).
+        if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
+            vec4 s = segment(previous, value);
+            if (s.a > 0.0) {
+                float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);
+                accumulated += (1.0 - alpha) * segmentAlpha * s.rgb;
+                alpha += (1.0 - alpha) * segmentAlpha;
+                if (alpha > termination)
+                    break;
+            }
+        }
+        previous = value;
+        havePrevious = leapTo < 0;
+        k = leapTo < 0 ? k + 1 : leapTo;
+    }
+    if (alpha <= 0.0)
+        discard;
+    color = vec4(accumulated / alpha, alpha);
+}

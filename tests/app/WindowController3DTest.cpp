@@ -1,0 +1,175 @@
+// The 3D viewer window's controller with its content on a recording GPU: the window's
+// dress, the toolbar "ToolBar3D" with its tables, its items acting on the content and
+// tracing to the debug log, its saved arrangement, and the Rendering menu's two modes.
+#include "app/WindowController3D.h"
+
+#include "LogCapture.h"
+#include "ToolbarExpectations.h"
+#include "clut/editor/CLUTOpacityView.h"
+#include "kit/Responder.h"
+#include "kit/UserDefaults.h"
+#include "kit/Window.h"
+#include "kit/gpu/RecordingDevice.h"
+#include "viewer3d/QXRenderer3D.h"
+#include "viewer3d/QXSplitView.h"
+#include "viewer3d/ViewController3D.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSpace = kit::Toolbar::spaceItemIdentifier;
+const QString kFlexible = kit::Toolbar::flexibleSpaceItemIdentifier;
+const QString kConfiguration = QStringLiteral("NSToolbar Configuration ToolBar3D");
+
+std::shared_ptr<WindowController3D> makeController() {
+    auto controller = std::make_shared<WindowController3D>();
+    controller->loadWindow([] { return std::make_unique<ViewController3D>(std::make_shared<gpu::RecordingDevice>()); });
+    return controller;
+}
+
+kit::Toolbar* toolbarOf(const WindowController3D& controller) {
+    return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar3D"));
+}
+
+struct Fixture {
+    Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
+    ~Fixture() { delete controller->window(); }
+    std::shared_ptr<WindowController3D> controller = makeController();
+    ViewController3D& content() const { return *controller->vc(); }
+};
+
+}  // namespace
+
+TEST(WindowController3DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
+    Fixture f;
+    WindowController3D& c = *f.controller;
+    EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
+    EXPECT_EQ(c.vc(), c.window()->contentViewController());
+    kit::Toolbar* toolbar = toolbarOf(c);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->autosavesConfiguration());
+    EXPECT_TRUE(toolbar->allowsUserCustomization());
+    EXPECT_EQ(c.toolbarDefaultItemIdentifiers(*toolbar),
+              QStringList({kSpace, "item1", kSpace, "item5", kSpace, "item4", kFlexible}));
+    EXPECT_EQ(c.toolbarAllowedItemIdentifiers(*toolbar), QStringList({kFlexible, kSpace, "item1", "item4", "item5"}));
+    EXPECT_EQ(toolbar->itemIdentifiers(), c.toolbarDefaultItemIdentifiers(*toolbar));
+
+    const ExpectedToolbarItem items[] = {
+        {"item1", "rotation Z", "camera", "Show z-rotation slider"},
+        {"item4", "intercept", "intercept", "Show cept slider"},
+        {"item5", "EDITOR", "CLUT", "Show CLUT EDITOR"},
+    };
+    expectToolbarItems(c, *toolbar, std::span<const ExpectedToolbarItem>(items));
+    for (const char* other : {"item2", "item3", "other"}) {
+        const kit::ToolbarItem item = c.toolbarItemForItemIdentifier(*toolbar, other, true);
+        EXPECT_TRUE(item.label.isEmpty() && item.image.isNull() && !item.action) << other << " has no toolbar item";
+    }
+}
+
+TEST(WindowController3DTest, TheItemsToggleTheContentAndTraceToTheDebugLog) {
+    Fixture f;
+    kit::Toolbar* toolbar = toolbarOf(*f.controller);
+    ViewController3D& content = f.content();
+    content.view()->resize(400, 700);
+    LogCapture log("qx.ui");
+
+    testing::internal::CaptureStdout();
+    itemAction(*toolbar, "item5")->trigger();
+    EXPECT_FALSE(content.isCLUTViewHidden());
+    EXPECT_EQ(content.splitview()->sizes().at(1), 200 - content.splitview()->dividerThickness());
+    itemAction(*toolbar, "item5")->trigger();
+    EXPECT_TRUE(content.isCLUTViewHidden());
+    EXPECT_EQ(content.splitview()->sizes().at(1), 0);
+
+    itemAction(*toolbar, "item4")->trigger();
+    EXPECT_FALSE(content.zslider()->isHidden());
+    EXPECT_TRUE(content.zrotslider()->isHidden());
+    itemAction(*toolbar, "item1")->trigger();
+    EXPECT_FALSE(content.zrotslider()->isHidden());
+    itemAction(*toolbar, "item4")->trigger();
+    EXPECT_TRUE(content.zslider()->isHidden());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on standard output";
+    EXPECT_EQ(log.messages(),
+              QStringList({"item5Action", "item5Action", "item4Action", "item1Action", "item4Action"}));
+}
+
+// The editor's Close sends "hideCLUT" up the responder chain from the editor.
+TEST(WindowController3DTest, TheEditorsCloseReachesItsController) {
+    Fixture f;
+    ViewController3D& content = f.content();
+    content.view()->resize(400, 700);
+    content.showCLUT();
+    EXPECT_TRUE(kit::sendAction("hideCLUT", nullptr, content.clutopacityview()));
+    EXPECT_TRUE(content.isCLUTViewHidden());
+    EXPECT_EQ(content.splitview()->sizes().at(1), 0);
+}
+
+TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
+    Fixture f;
+    QMenuBar& bar = *f.controller->window()->menuBar();
+    QMenu* rendering = nullptr;
+    for (QAction* a : bar.actions())
+        if (a->menu() && a->text() == "&Rendering")
+            rendering = a->menu();
+    ASSERT_NE(rendering, nullptr);
+    QAction* colour = rendering->findChild<QAction*>("item2Action");
+    QAction* grey = rendering->findChild<QAction*>("item3Action");
+    ASSERT_TRUE(colour && grey);
+    EXPECT_EQ(colour->text(), "&Colour (transfer function)");
+    EXPECT_EQ(grey->text(), "&Greyscale (window)");
+    EXPECT_TRUE(colour->isCheckable() && grey->isCheckable());
+
+    VolumeViewingState& state = f.content().renderer()->state();
+    const auto checks = [&] {
+        emit rendering->aboutToShow();
+        return std::pair{colour->isChecked(), grey->isChecked()};
+    };
+    EXPECT_EQ(state.clutmode(), 0);
+    EXPECT_EQ(checks(), std::pair(true, false));
+    LogCapture log("qx.ui");
+    grey->trigger();
+    EXPECT_EQ(state.clutmode(), 1);
+    EXPECT_EQ(checks(), std::pair(false, true));
+    const std::uint64_t generation = state.transferFunctionGeneration();
+    grey->trigger();
+    EXPECT_EQ(state.transferFunctionGeneration(), generation) << "the same mode again changes nothing";
+    colour->trigger();
+    EXPECT_EQ(state.clutmode(), 0);
+    EXPECT_EQ(checks(), std::pair(true, false));
+    EXPECT_EQ(log.messages(), QStringList({"item3Action", "item3Action", "item2Action"}));
+
+    // The check follows the renderer, whatever set its mode.
+    state.setClutmode(1);
+    EXPECT_EQ(checks(), std::pair(false, true));
+}
+
+TEST(WindowController3DTest, TheArrangementComesBackFromTheUserDefaults) {
+    kit::UserDefaults::standard().setObject(QStringList({"item5", kFlexible, "item1", "item2"}),
+                                            kConfiguration + "/TB Item Identifiers");
+    kit::UserDefaults::standard().setObject(2, kConfiguration + "/TB Display Mode");
+    const auto controller = makeController();
+    kit::Toolbar* toolbar = toolbarOf(*controller);
+    EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"item5", kFlexible, "item1"})) << "item2 is not allowed";
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    toolbar->insertItemWithItemIdentifier("item4", 1);
+    delete controller->window();
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration + "/TB Item Identifiers").toStringList(),
+              QStringList({"item5", "item4", kFlexible, "item1"}));
+    const auto next = makeController();
+    EXPECT_EQ(toolbarOf(*next)->itemIdentifiers(), QStringList({"item5", "item4", kFlexible, "item1"}));
+    delete next->window();
+    kit::UserDefaults::standard().removeObjectForKey(kConfiguration);
+}
+
+TEST(WindowController3DTest, ClosingTheWindowLetsGoOfIt) {
+    Fixture f;
+    const std::unique_ptr<kit::Window> window(f.controller->window());
+    f.controller->windowWillClose();
+    EXPECT_EQ(f.controller->window(), nullptr);
+}

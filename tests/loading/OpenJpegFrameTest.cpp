@@ -1,0 +1,123 @@
+// One JPEG 2000 frame decoded with OpenJPEG: intact streams give their very samples, damaged
+// ones are refused rather than shown.
+#include "loading/jpeg2000/OpenJpegFrame.h"
+
+#include "J2KFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+j2k::Image ramp(int width, int height, int components, int precision, bool isSigned) {
+    j2k::Image image{width, height, components, precision, isSigned, {}};
+    const int range = 1 << precision;
+    for (int i = 0; i < width * height * components; ++i) {
+        const int v = (i * 37 + 11) % range;
+        image.samples.push_back(isSigned ? v - range / 2 : v);
+    }
+    return image;
+}
+
+// The samples as the frame must hold them: interleaved, of the allocated bits, two's complement.
+std::vector<std::uint8_t> expected(const j2k::Image& image, int bitsAllocated) {
+    std::vector<std::uint8_t> bytes;
+    for (const int v : image.samples) {
+        if (bitsAllocated == 8) {
+            bytes.push_back(static_cast<std::uint8_t>(v));
+        } else {
+            const auto word = static_cast<std::uint16_t>(v);
+            bytes.insert(bytes.end(), {0, 0});
+            std::memcpy(bytes.data() + bytes.size() - 2, &word, 2);
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> decode(const std::vector<std::uint8_t>& stream, const FrameGeometry& g) {
+    std::vector<std::uint8_t> out(frameBytes(g));
+    if (!decodeJ2KFrame(stream.data(), stream.size(), g, 1, out.data()))
+        return std::nullopt;
+    return out;
+}
+
+void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+}
+
+std::size_t marker(const std::vector<std::uint8_t>& bytes, std::uint8_t code) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == code)
+            return i;
+    return 0;
+}
+
+}  // namespace
+
+TEST(OpenJpegFrameTest, IntactStreamsGiveTheirSamples) {
+    const struct {
+        const char* what;
+        j2k::Image image;
+        j2k::Coding coding;
+        std::uint16_t bitsAllocated;
+    } cases[] = {
+        {"one tile, 12 bits", ramp(64, 64, 1, 12, false), {}, 16},
+        {"16 tiles of 16 x 16, signed 16 bits", ramp(64, 64, 1, 16, true), {.tileSize = 16}, 16},
+        {"tiles that do not divide the image", ramp(40, 24, 1, 10, false), {.tileSize = 16}, 16},
+        {"8-bit precision in 16 allocated bits", ramp(32, 32, 1, 8, false), {}, 16},
+        {"signed 8-bit precision in 16 allocated bits", ramp(32, 32, 1, 8, true), {}, 16},
+        {"three 8-bit components in tiles", ramp(32, 16, 3, 8, false), {.tileSize = 8}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stream = j2k::encode(c.image, c.coding);
+        ASSERT_FALSE(stream.empty());
+        const FrameGeometry g{static_cast<std::uint32_t>(c.image.height), static_cast<std::uint32_t>(c.image.width),
+                              static_cast<std::uint16_t>(c.image.components), c.bitsAllocated};
+        const auto frame = decode(stream, g);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(*frame, expected(c.image, c.bitsAllocated));
+    }
+}
+
+// Damage that OpenJPEG decoded without an error into another picture, or that it reported and
+// went on after.
+TEST(OpenJpegFrameTest, DamagedStreamsAreRefused) {
+    const j2k::Image image = ramp(64, 64, 1, 12, false);
+    const auto intact = j2k::encode(image, {.resolutions = 4});
+    ASSERT_FALSE(intact.empty());
+    const FrameGeometry g{64, 64, 1, 16};
+    ASSERT_TRUE(decode(intact, g));
+
+    // SIZ: marker, length, capabilities, size and offset of the image, then the tile size.
+    const std::size_t tileSize = 2 + 2 + 2 + 2 + 4 + 4 + 4 + 4;
+    const auto damaged = [&](auto change) {
+        std::vector<std::uint8_t> bytes = intact;
+        change(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> stream;
+        FrameGeometry geometry;
+    } cases[] = {
+        {"tiles of 1 pixel", damaged([&](auto& b) { put32(b, tileSize, 1); put32(b, tileSize + 4, 1); }), g},
+        {"tiles of 7 pixels", damaged([&](auto& b) { put32(b, tileSize, 7); put32(b, tileSize + 4, 7); }), g},
+        {"tiles of 32 pixels", damaged([&](auto& b) { put32(b, tileSize, 32); put32(b, tileSize + 4, 32); }), g},
+        // COD: marker, length, style, progression, layers (2), transform, then the levels.
+        {"32 decomposition levels", damaged([](auto& b) { b[marker(b, 0x52) + 9] = 32; }), g},
+        {"10 decomposition levels", damaged([](auto& b) { b[marker(b, 0x52) + 9] = 10; }), g},
+        {"a component count that does not fit the SIZ marker", damaged([](auto& b) { b[41] ^= 0x01; }), g},
+        {"cut in half", damaged([](auto& b) { b.resize(b.size() / 2); }), g},
+        {"no end of codestream", damaged([](auto& b) { b.resize(b.size() - 2); }), g},
+        {"taller than the data set says", intact, FrameGeometry{63, 64, 1, 16}},
+        {"more components than the data set has", intact, FrameGeometry{64, 64, 3, 16}},
+        {"12-bit samples in 8 allocated bits", intact, FrameGeometry{64, 64, 1, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(decode(c.stream, c.geometry));
+    }
+}

@@ -1,0 +1,276 @@
+#include "ReferenceRayCaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Matrix = std::array<double, 16>;  // column-major
+
+Matrix toDouble(const Float4x4& m) {
+    Matrix r;
+    for (int i = 0; i < 16; ++i)
+        r[i] = m.columns[i];
+    return r;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                r[4 * c + row] += a[4 * k + row] * b[4 * c + k];
+    return r;
+}
+
+// Gauss-Jordan with partial pivoting.
+Matrix inverse(const Matrix& m) {
+    double a[4][8];
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c) {
+            a[row][c] = m[4 * c + row];
+            a[row][c + 4] = row == c ? 1 : 0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int row = c + 1; row < 4; ++row)
+            if (std::fabs(a[row][c]) > std::fabs(a[pivot][c]))
+                pivot = row;
+        std::swap(a[c], a[pivot]);
+        const double p = a[c][c];
+        for (double& v : a[c])
+            v /= p;
+        for (int row = 0; row < 4; ++row)
+            if (row != c) {
+                const double f = a[row][c];
+                for (int k = 0; k < 8; ++k)
+                    a[row][k] -= f * a[c][k];
+            }
+    }
+    Matrix r;
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c)
+            r[4 * c + row] = a[row][c + 4];
+    return r;
+}
+
+std::array<double, 4> apply(const Matrix& m, std::array<double, 4> p) {
+    std::array<double, 4> r{};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k)
+            r[row] += m[4 * k + row] * p[k];
+    return r;
+}
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
+    float operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(float s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
+
+class TransferFunction {
+public:
+    explicit TransferFunction(const ReferenceFrame& f)
+        : grey_((f.uniforms.clutmode & 0xFF) == 1), level_(float(f.wlww[0])), width_(float(f.wlww[1])), slots_(f.curves) {
+        if (grey_) {
+            supportLow_ = width_ < 1 ? level_ : level_ - 0.5f * width_;
+            supportHigh_ = 1e30f;
+            return;
+        }
+        for (int c = 0; c < 3; ++c)
+            if (segmentLength(c, 0) > 0 || segmentLength(c, 1) > 0 || segmentLength(c, 2) > 0) {
+                supportLow_ = std::min(supportLow_, slots_[c].x[0]);
+                supportHigh_ = std::max(supportHigh_, slots_[c].x[3]);
+            }
+    }
+
+    // Colour and opacity between two samples whose values vary linearly: the mean opacity
+    // over the value range, the mean colour over the part of it where the function is defined.
+    std::array<float, 4> segment(float previous, float value, Vec3 previousIntegral, Vec3 integral) const {
+        const float dv = value - previous;
+        if (std::fabs(dv) <= 0.25f) {
+            Vec3 c = values(0.5f * (value + previous));
+            for (int a = 0; a < 3; ++a)
+                c[a] = std::clamp(c[a], 0.0f, 1.0f);
+            return {c.x, c.y, c.z, std::max({c.x, c.y, c.z}) * opacityScale()};
+        }
+        const Vec3 sum = (dv > 0 ? 1.0f : -1.0f) * (integral - previousIntegral);
+        const float low = std::min(previous, value), high = std::max(previous, value);
+        const float defined = std::max(std::min(high, supportHigh_) - std::max(low, supportLow_), 0.25f);
+        const float opacity = std::clamp(std::max({sum.x, sum.y, sum.z}) / std::fabs(dv), 0.0f, 1.0f);
+        return {std::clamp(sum.x / defined, 0.0f, 1.0f), std::clamp(sum.y / defined, 0.0f, 1.0f),
+                std::clamp(sum.z / defined, 0.0f, 1.0f), opacity * opacityScale()};
+    }
+
+    // (R, G, B) antiderivatives at v, or the grey's three times.
+    Vec3 integrals(float v) const {
+        if (grey_) {
+            const float g = greyIntegral(v);
+            return {g, g, g};
+        }
+        Vec3 r;
+        for (int c = 0; c < 3; ++c)
+            for (int s = 0; s < 3; ++s) {
+                const float len = segmentLength(c, s);
+                if (len <= 0)
+                    continue;
+                const float u = std::clamp(v - slots_[c].x[s], 0.0f, len);
+                r[c] += slots_[c].y[s] * u + halfSlope(c, s) * u * u;
+            }
+        return r;
+    }
+
+    Vec3 values(float v) const {
+        if (grey_) {
+            const float g = width_ < 1 ? (v >= level_ ? 1.0f : 0.0f)
+                                       : std::clamp((v - (level_ - 0.5f * width_)) / width_, 0.0f, 1.0f);
+            return {g, g, g};
+        }
+        Vec3 r;
+        for (int c = 0; c < 3; ++c)
+            for (int s = 0; s < 3; ++s) {
+                const float len = segmentLength(c, s), u = v - slots_[c].x[s];
+                if (len > 0 && u >= 0 && u <= len)
+                    r[c] = std::max(r[c], slots_[c].y[s] + 2 * halfSlope(c, s) * u);
+            }
+        return r;
+    }
+
+private:
+    // The greyscale's opacity is a tenth of its grey.
+    float opacityScale() const { return grey_ ? 0.1f : 1.0f; }
+    float segmentLength(int c, int s) const { return std::max(slots_[c].x[s + 1] - slots_[c].x[s], 0.0f); }
+    float halfSlope(int c, int s) const {
+        const float len = segmentLength(c, s);
+        return len > 0 ? 0.5f * (slots_[c].y[s + 1] - slots_[c].y[s]) / len : 0;
+    }
+    float greyIntegral(float v) const {
+        if (width_ < 1)
+            return std::max(v - level_, 0.0f);
+        const float low = level_ - 0.5f * width_;
+        const float u = std::clamp(v - low, 0.0f, width_);
+        return u * u / (2 * width_) + std::max(v - low - width_, 0.0f);
+    }
+
+    bool grey_;
+    float level_, width_;
+    std::array<CLUTSlot, 3> slots_;
+    float supportLow_ = 1e30f, supportHigh_ = -1e30f;
+};
+
+// GL_LINEAR with clamp to edge on the R16_SNORM texture, back in stored units.
+float sample(const ReferenceVolume& v, Vec3 p) {
+    const std::uint32_t n[3] = {v.width, v.height, v.depth};
+    int i0[3];
+    float f[3];
+    for (int a = 0; a < 3; ++a) {
+        const float u = p[a] * float(n[a]) - 0.5f;
+        const float fl = std::floor(u);
+        i0[a] = int(fl);
+        f[a] = u - fl;
+    }
+    const auto texel = [&](int x, int y, int z) {
+        x = std::clamp(x, 0, int(n[0]) - 1);
+        y = std::clamp(y, 0, int(n[1]) - 1);
+        z = std::clamp(z, 0, int(n[2]) - 1);
+        const float s = float(v.voxels[(std::size_t(z) * n[1] + y) * n[0] + x]);
+        return std::max(s / 32767.0f, -1.0f);
+    };
+    float r = 0;
+    for (int c = 0; c < 8; ++c) {
+        const int dx = c & 1, dy = (c >> 1) & 1, dz = c >> 2;
+        const float w = (dx ? f[0] : 1 - f[0]) * (dy ? f[1] : 1 - f[1]) * (dz ? f[2] : 1 - f[2]);
+        r += w * texel(i0[0] + dx, i0[1] + dy, i0[2] + dz);
+    }
+    return r * 32767.0f;
+}
+
+float jitter(float x, float y) {
+    const float inner = x * 0.06711056f + y * 0.00583715f;
+    const float a = 52.9829189f * (inner - std::floor(inner));
+    return a - std::floor(a);
+}
+
+}  // namespace
+
+QImage referenceRender(const ReferenceVolume& volume, const ReferenceFrame& frame) {
+    const VolumeUniforms& u = frame.uniforms;
+    const Matrix model = toDouble(u.modelMatrix);
+    const Matrix unproject = inverse(multiply(toDouble(u.projectionMatrix), toDouble(u.viewMatrix)));
+    const Matrix modelInverse = inverse(model);
+    const auto eye4 = apply(modelInverse, {u.cameraPosition.x, u.cameraPosition.y, u.cameraPosition.z, 1});
+    const Vec3 eye{float(eye4[0] + 0.5), float(eye4[1] + 0.5), float(eye4[2] + 0.5)};
+    Vec3 low, high;
+    const float lo[3] = {u.interceptBtm.x, u.interceptBtm.y, u.interceptBtm.z};
+    const float hi[3] = {u.intercept.x, u.intercept.y, u.intercept.z};
+    for (int a = 0; a < 3; ++a) {
+        low[a] = std::clamp(lo[a], 0.0f, 1.0f);
+        high[a] = std::clamp(hi[a], 0.0f, 1.0f);
+    }
+    const Vec3 extents{volume.spacing[0] * float(volume.width), volume.spacing[1] * float(volume.height),
+                       volume.spacing[2] * float(volume.depth)};
+    const TransferFunction transfer(frame);
+    const float exponent = frame.step / frame.referenceLength;
+
+    QImage image(frame.size, QImage::Format_RGB32);
+    const int W = frame.size.width(), H = frame.size.height();
+    for (int py = 0; py < H; ++py)
+        for (int px = 0; px < W; ++px) {
+            const float fx = float(px) + 0.5f, fy = float(H - 1 - py) + 0.5f;
+            const auto world = apply(unproject, {fx / W * 2.0 - 1.0, fy / H * 2.0 - 1.0, 0.5, 1});
+            const auto m = apply(modelInverse, {world[0] / world[3], world[1] / world[3], world[2] / world[3], 1});
+            Vec3 d{float(m[0] + 0.5) - eye.x, float(m[1] + 0.5) - eye.y, float(m[2] + 0.5) - eye.z};
+            // The shader's ray runs to the unit cube's exit face at t = 1.
+            float tFarCube = 1e30f, tNearCube = -1e30f;
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(d[a]) < 1e-12f)
+                    d[a] = 1e-12f;
+                const float t0 = (0 - eye[a]) / d[a], t1 = (1 - eye[a]) / d[a];
+                tNearCube = std::max(tNearCube, std::min(t0, t1));
+                tFarCube = std::min(tFarCube, std::max(t0, t1));
+            }
+            Vec3 rgb{};
+            float alpha = 0;
+            if (tFarCube > std::max(tNearCube, 0.0f)) {
+                d = tFarCube * d;
+                float tEnter = 0, tExit = 1;
+                for (int a = 0; a < 3; ++a) {
+                    const float t0 = (low[a] - eye[a]) / d[a], t1 = (high[a] - eye[a]) / d[a];
+                    tEnter = std::max(tEnter, std::min(t0, t1));
+                    tExit = std::min(tExit, std::max(t0, t1));
+                }
+                const float length = std::sqrt(d.x * extents.x * d.x * extents.x + d.y * extents.y * d.y * extents.y +
+                                               d.z * extents.z * d.z * extents.z);
+                const float dt = frame.step / length;
+                const float tStart = tEnter + (frame.jitter ? jitter(fx, fy) : 0.0f) * dt;
+                if (tExit > tStart) {
+                    const int count = std::min(int((tExit - tStart) / dt) + 1, 16384);
+                    float previous = sample(volume, eye + (tStart * d));
+                    Vec3 previousIntegral = transfer.integrals(previous);
+                    for (int k = 1; k < count; ++k) {
+                        const float value = sample(volume, eye + ((tStart + float(k) * dt) * d));
+                        const Vec3 integral = transfer.integrals(value);
+                        const auto [r, g, b, opacity] = transfer.segment(previous, value, previousIntegral, integral);
+                        if (opacity > 0) {
+                            const float segment = 1 - std::pow(1 - std::min(opacity, 0.999999f), exponent);
+                            rgb = rgb + ((1 - alpha) * segment) * Vec3{r, g, b};
+                            alpha += (1 - alpha) * segment;
+                            if (alpha > frame.terminationOpacity)
+                                break;
+                        }
+                        previous = value;
+                        previousIntegral = integral;
+                    }
+                }
+            }
+            const auto channel = [&](float premultiplied, double clear) {
+                return int(std::lround(255.0 * std::clamp(premultiplied + (1 - alpha) * clear, 0.0, 1.0)));
+            };
+            image.setPixel(px, py, qRgb(channel(rgb.x, frame.clear.redF()), channel(rgb.y, frame.clear.greenF()),
+                                        channel(rgb.z, frame.clear.blueF())));
+        }
+    return image;
+}

@@ -1,0 +1,208 @@
+// The 3D viewer's controller without a window or GPU: its view in its order (volume above,
+// editor collapsed below), the editor pane of 200 points, the slider groups that each
+// toggle flips, the slider mappings onto the renderer, and the first curve kept at the end.
+#include "viewer3d/ViewController3D.h"
+
+#include "../clut/VolumeFixture.h"
+#include "clut/editor/CLUTOpacityView.h"
+#include "kit/UserDefaults.h"
+#include "kit/gpu/RecordingDevice.h"
+#include "viewer3d/QXMTKView3D.h"
+#include "viewer3d/QXRenderer3D.h"
+#include "viewer3d/QXSplitView.h"
+
+#include <QLabel>
+#include <QSplitterHandle>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture {
+    std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
+    ViewController3D controller{device};
+    Fixture() {
+        kit::UserDefaults::standard().removeObjectForKey(QStringLiteral("curveR"));
+        controller.view()->resize(400, 700);
+    }
+    VolumeViewingState& state() { return controller.renderer()->state(); }
+    int editorHeight() const { return controller.splitview()->sizes().at(1); }
+    std::vector<QSlider*> intercepts() const {
+        const ViewController3D& c = controller;
+        return {c.xslider(), c.xbtmslider(), c.yslider(), c.ybtmslider(), c.zslider(), c.zbtmslider()};
+    }
+    // The label that names `slider`.
+    QLabel* labelOf(const QSlider* slider) const {
+        for (QLabel* label : controller.qxmtkview()->findChildren<QLabel*>())
+            if (label->buddy() == slider)
+                return label;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(ViewController3DTest, TheViewLoadsWithTheVolumeAboveAndTheEditorCollapsed) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    ASSERT_EQ(c.view(), c.splitview());
+    ASSERT_EQ(c.splitview()->count(), 2);
+    EXPECT_EQ(c.splitview()->widget(0), c.qxmtkview());
+    EXPECT_EQ(c.splitview()->widget(1), c.clutopacityview());
+    EXPECT_TRUE(c.isCLUTViewHidden());
+    EXPECT_EQ(f.editorHeight(), 0);
+
+    ASSERT_NE(c.renderer(), nullptr);
+    EXPECT_EQ(c.qxmtkview()->delegate(), c.renderer());
+    EXPECT_EQ(c.clutopacityview()->delegate(), c.renderer());
+    EXPECT_EQ(c.qxmtkview()->device(), f.device);
+
+    EXPECT_FALSE(c.showIntercept());
+    EXPECT_FALSE(c.showZrot());
+    for (QSlider* slider : {c.xslider(), c.xbtmslider(), c.yslider(), c.ybtmslider(), c.zslider(), c.zbtmslider(),
+                            c.zrotslider()}) {
+        ASSERT_NE(slider, nullptr);
+        EXPECT_TRUE(slider->isHidden()) << slider->objectName().toStdString();
+        ASSERT_NE(f.labelOf(slider), nullptr) << slider->objectName().toStdString();
+        EXPECT_TRUE(f.labelOf(slider)->isHidden());
+    }
+}
+
+// Each slider starts where the renderer's default stands and covers the useful range.
+TEST(ViewController3DTest, TheSlidersStartAtTheRenderersDefaults) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    struct Range {
+        QSlider* slider;
+        int minimum, maximum, value;
+    };
+    const Range ranges[] = {
+        {c.xslider(), 0, 100, 100}, {c.xbtmslider(), 0, 50, 50}, {c.yslider(), 0, 100, 100},
+        {c.ybtmslider(), 0, 50, 50}, {c.zslider(), 0, 100, 100},  {c.zbtmslider(), 0, 50, 50},
+        {c.zrotslider(), -314, 314, 0},
+    };
+    for (const Range& r : ranges) {
+        const std::string name = r.slider->objectName().toStdString();
+        EXPECT_EQ(r.slider->minimum(), r.minimum) << name;
+        EXPECT_EQ(r.slider->maximum(), r.maximum) << name;
+        EXPECT_EQ(r.slider->value(), r.value) << name;
+    }
+    for (auto [slider, action] : {std::pair{c.xslider(), &ViewController3D::xslideraction},
+                                  std::pair{c.xbtmslider(), &ViewController3D::xbtmslideraction},
+                                  std::pair{c.zrotslider(), &ViewController3D::zrotslideraction}})
+        (c.*action)(slider);
+    EXPECT_FLOAT_EQ(f.state().xcept(), 1.0f);
+    EXPECT_FLOAT_EQ(f.state().xceptBtm(), 0.0f);
+    EXPECT_FLOAT_EQ(f.state().zrot(), 0.0f);
+}
+
+TEST(ViewController3DTest, EachSliderSetsItsRendererPropertyByItsMapping) {
+    using State = VolumeViewingState;
+    struct Case {
+        QSlider* (ViewController3D::*slider)() const;
+        int value;
+        float (State::*property)() const;
+        float expected;
+    };
+    const Case cases[] = {
+        {&ViewController3D::xslider, 73, &State::xcept, 0.73f},
+        {&ViewController3D::xbtmslider, 20, &State::xceptBtm, 0.3f},
+        {&ViewController3D::xbtmslider, 80, &State::xceptBtm, -0.3f},  // no clamping here
+        {&ViewController3D::yslider, 5, &State::ycept, 0.05f},
+        {&ViewController3D::ybtmslider, 0, &State::yceptBtm, 0.5f},
+        {&ViewController3D::zslider, 60, &State::zcept, 0.6f},
+        {&ViewController3D::zbtmslider, 45, &State::zceptBtm, 0.05f},
+        {&ViewController3D::zrotslider, 157, &State::zrot, 1.57f},
+        {&ViewController3D::zrotslider, -314, &State::zrot, -3.14f},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        QSlider* slider = (f.controller.*k.slider)();
+        const std::string name = slider->objectName().toStdString() + " at " + std::to_string(k.value);
+        slider->setRange(-1000, 1000);
+        f.state().update({});
+        // A user's move reaches the renderer through the slider's action.
+        slider->setValue(k.value);
+        EXPECT_FLOAT_EQ((f.state().*k.property)(), k.expected) << name;
+        EXPECT_TRUE(f.state().update({})) << name << ": the next frame shows it";
+    }
+}
+
+TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    {
+        const QSignalBlocker quiet(c.zslider());
+        c.zslider()->setValue(40);
+    }
+    c.zslideraction(c.xslider());
+    EXPECT_FLOAT_EQ(f.state().zcept(), 0.4f);
+    EXPECT_FLOAT_EQ(f.state().xcept(), 1.0f);
+}
+
+TEST(ViewController3DTest, TheEditorPaneTakes200PointsAtTheBottom) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    QXSplitView& split = *c.splitview();
+    ASSERT_EQ(split.height(), 700);
+    c.showCLUT();
+    EXPECT_FALSE(c.isCLUTViewHidden());
+    EXPECT_EQ(split.handle(1)->geometry().top(), 500) << "the divider stands 200 points above the bottom";
+    EXPECT_EQ(f.editorHeight(), 200 - split.dividerThickness());
+
+    c.hideCLUT();
+    EXPECT_TRUE(c.isCLUTViewHidden());
+    EXPECT_EQ(f.editorHeight(), 0) << "the divider at 700: the editor is collapsed";
+    EXPECT_EQ(split.sizes().at(0), 700 - split.dividerThickness());
+}
+
+TEST(ViewController3DTest, EachToggleFlipsItsSliderGroup) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    const auto interceptsHidden = [&f](bool hidden) {
+        for (QSlider* slider : f.intercepts()) {
+            EXPECT_EQ(slider->isHidden(), hidden) << slider->objectName().toStdString();
+            EXPECT_EQ(f.labelOf(slider)->isHidden(), hidden) << slider->objectName().toStdString();
+        }
+    };
+    c.showInterceptSlider();
+    interceptsHidden(false);
+    EXPECT_TRUE(c.showIntercept());
+    EXPECT_TRUE(c.zrotslider()->isHidden()) << "the other group stays";
+
+    c.showInterceptSlider();
+    interceptsHidden(true);
+    EXPECT_FALSE(c.showIntercept());
+
+    c.showZrotSlider();
+    EXPECT_FALSE(c.zrotslider()->isHidden());
+    EXPECT_FALSE(f.labelOf(c.zrotslider())->isHidden());
+    EXPECT_TRUE(c.showZrot());
+    c.showZrotSlider();
+    EXPECT_TRUE(c.zrotslider()->isHidden());
+    EXPECT_FALSE(c.showZrot());
+    interceptsHidden(true);
+}
+
+TEST(ViewController3DTest, DisappearingKeepsOnlyTheFirstCurve) {
+    Fixture f;
+    ViewController3D& c = f.controller;
+    c.viewWillDisappear();
+    EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("curveR").isValid()) << "no curve: nothing stored";
+
+    // The hand-over gives the editor its red, green and blue curves.
+    std::vector<std::int16_t> voxels(4 * 4 * 4);
+    for (std::size_t i = 0; i < voxels.size(); ++i)
+        voxels[i] = static_cast<std::int16_t>(-1000 + 40 * static_cast<int>(i));
+    c.clutopacityview()->updateVolumeDataWithQXData(volumeOf(voxels, 4, 4, 4));
+    const QList<CurvePoints> curves = c.clutopacityview()->curves2();
+    ASSERT_EQ(curves.size(), 3);
+    ASSERT_NE(curves[0], curves[1]);
+
+    c.viewWillDisappear();
+    const QVariantList stored = kit::UserDefaults::standard().objectForKey("curveR").toList();
+    QList<QPointF> points;
+    for (const QVariant& p : stored)
+        points << p.toPointF();
+    EXPECT_EQ(points, curves[0]);
+}

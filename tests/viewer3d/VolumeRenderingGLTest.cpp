@@ -1,0 +1,306 @@
+// Real OpenGL draws of small synthetic volumes through the volume renderer, read back and
+// compared with the CPU reference ray caster of the same rules, and with the geometry
+// they must show: a centred square, a clipped half, a mirror image, the view from inside.
+#include "ReferenceRayCaster.h"
+
+#include "kit/gpu/GLDevice.h"
+#include "viewer3d/QXMTKView3D.h"
+#include "viewer3d/QXRenderer3D.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+using Quality = QXRenderer3D::Quality;
+
+// The editor's three preset curves as the hand-over exports them.
+const CLUTSlot kRed{{50, 85, 395, 532}, {0.618f, 0.868f, 0.766f, 0.443f}};
+const CLUTSlot kGreen{{50, 214, 390, 532}, {0.41f, 0.748f, 0.58f, 0.571f}};
+const CLUTSlot kBlue{{50, 130, 232, 532}, {0.157f, 0.371f, 0.5f, 0.713f}};
+
+QList<QPointF> points(const CLUTSlot& s) {
+    QList<QPointF> p;
+    for (int i = 0; i < 4; ++i)
+        p.append({s.x[i], s.y[i]});
+    return p;
+}
+
+ReferenceVolume makeVolume(std::uint32_t n, const std::function<std::int16_t(int, int, int)>& value,
+                           std::array<float, 3> spacing = {1, 1, 1}) {
+    ReferenceVolume v{n, n, n, spacing, std::vector<std::int16_t>(std::size_t{n} * n * n)};
+    for (std::uint32_t z = 0; z < n; ++z)
+        for (std::uint32_t y = 0; y < n; ++y)
+            for (std::uint32_t x = 0; x < n; ++x)
+                v.voxels[(std::size_t{z} * n + y) * n + x] = value(int(x), int(y), int(z));
+    return v;
+}
+
+// 1 inside the half-open box, 0 outside.
+bool inside(int x, int y, int z, std::array<int, 6> box) {
+    return x >= box[0] && x < box[1] && y >= box[2] && y < box[3] && z >= box[4] && z < box[5];
+}
+
+class VolumeView {
+public:
+    explicit VolumeView(QSize size) : view_(nullptr, gpu::Device::systemDefault()), renderer_(view_) {
+        view_.setPaused(true);
+        view_.resize(size);
+        view_.setDelegate(&renderer_);
+        renderer_.setQualityOverride(Quality::Full);
+        for (int slot = 0; slot < 3; ++slot)
+            renderer_.updateCLUT(points(std::array{kRed, kGreen, kBlue}[slot]), slot);
+    }
+    ~VolumeView() { view_.setDelegate(nullptr); }
+
+    void show(const ReferenceVolume& v) {
+        volume_ = v;
+        QXData record;
+        record.setWidth(v.width);
+        record.setHeight(v.height);
+        record.setDepth(v.depth);
+        record.setCellspaceX(v.spacing[0]);
+        record.setCellspaceY(v.spacing[1]);
+        record.setCellspaceZ(v.spacing[2]);
+        record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(v.voxels.data()),
+                                                          qsizetype(v.voxels.size() * 2)));
+        ASSERT_TRUE(renderer_.updateVolumeDataWithQXData(record)) << renderer_.volumeError().toStdString();
+    }
+    VolumeViewingState& state() { return renderer_.state(); }
+    QXRenderer3D& renderer() { return renderer_; }
+
+    // The state brought up to date (a frame without a drawable), then drawn.
+    QImage frame() {
+        view_.drawFrame(nullptr);
+        return view_.drawFrameOffscreen();
+    }
+    QImage reference() const {
+        ReferenceFrame f;
+        const VolumeViewingState& s = renderer_.state();
+        f.uniforms = s.uniforms();
+        f.wlww = s.wlww();
+        f.curves = s.clutSlots();
+        f.step = renderer_.rayParameters(Quality::Full).extentsAndStep.w;
+        f.referenceLength = QXRenderer3D::kReferenceLength;
+        f.jitter = renderer_.rayParameters(Quality::Full).jitterStart != 0;
+        f.size = QSize(int(s.viewportSize()[0]), int(s.viewportSize()[1]));
+        return referenceRender(volume_, f);
+    }
+
+private:
+    QXMTKView3D view_;
+    QXRenderer3D renderer_;
+    ReferenceVolume volume_;
+};
+
+struct Difference {
+    int max = 0;
+    double mean = 0;
+    double fractionOver8 = 0;  // of the pixels, those with a channel more than 8 levels off
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    if (a.size() != b.size())
+        return {255, 255, 1};
+    std::size_t over = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            d.max = std::max(d.max, diff);
+            sum += diff;
+            over += diff > 8;
+        }
+    const double n = double(a.width()) * a.height();
+    d.mean = sum / n;
+    d.fractionOver8 = double(over) / n;
+    return d;
+}
+
+void expectClose(const QImage& gpu, const QImage& reference, const char* what) {
+    const Difference d = compare(gpu, reference);
+    EXPECT_LT(d.mean, 1.0) << what;
+    EXPECT_LT(d.fractionOver8, 0.01) << what << " (largest difference " << d.max << ")";
+}
+
+// The rows and columns that hold a pixel brighter than the background.
+QRect litBox(const QImage& image, int threshold = 24) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A cube of value 300 in air, half the volume's side, centred.
+ReferenceVolume cubeInAir() {
+    return makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        return inside(x, y, z, {8, 24, 8, 24, 8, 24}) ? 300 : -1000;
+    });
+}
+
+}  // namespace
+
+TEST(VolumeRenderingGLTest, ABrightCubeInAirIsACentredSquare) {
+    VolumeView v({128, 128});
+    v.show(cubeInAir());
+    const QImage image = v.frame();
+    ASSERT_FALSE(image.isNull());
+    const QRect box = litBox(image);
+    ASSERT_FALSE(box.isEmpty());
+    // The surface where interpolation reaches the curves (value 50) lies 1050/1300 of a
+    // voxel outside the cube's last voxel centre: half side h = (16 - 8.3077) / 32, the
+    // front face h nearer than the centre.
+    const double h = (16 - (7.5 + 1050.0 / 1300)) / 32;
+    const double side = h / (2 - h) * 2.41557 * 128;
+    EXPECT_NEAR(box.width(), side, 1.5);
+    EXPECT_NEAR(box.height(), side, 1.5);
+    EXPECT_NEAR(box.left(), 127 - box.right(), 1) << "centred";
+    EXPECT_NEAR(box.top(), 127 - box.bottom(), 1) << "centred";
+    const QRgb centre = image.pixel(64, 64);
+    EXPECT_GT(qRed(centre), qBlue(centre)) << "the curves colour value 300 warm";
+    expectClose(image, v.reference(), "cube in air");
+}
+
+TEST(VolumeRenderingGLTest, TheClippingBoxCutsWhereTheBoundsSay) {
+    VolumeView v({128, 128});
+    v.show(cubeInAir());
+    const QRect whole = litBox(v.frame());
+    v.state().setXcept(0.5f);
+    const QImage image = v.frame();
+    const QRect half = litBox(image);
+    ASSERT_FALSE(half.isEmpty());
+    // The cut plane x = 0.5 runs through the centre; the half at low x that stays lies on
+    // the right, since world +x is on the left of the view.
+    EXPECT_NEAR(half.left(), 64, 1.5);
+    EXPECT_NEAR(half.right(), whole.right(), 1);
+    EXPECT_EQ(half.top(), whole.top());
+    expectClose(image, v.reference(), "clipped in x");
+
+    v.state().setXcept(1);
+    v.state().setYceptBtm(0.6f);  // above the middle of the cube only
+    v.state().setZcept(0.7f);
+    const QImage top = v.frame();
+    EXPECT_LT(litBox(top).height(), whole.height() / 2);
+    expectClose(top, v.reference(), "clipped in y and z");
+}
+
+TEST(VolumeRenderingGLTest, TurningByPiAboutYGivesTheMirrorImage) {
+    VolumeView v({96, 96});
+    // Without the per-pixel jitter the two views sample their rays alike.
+    QXRenderer3D::Options steady;
+    steady.jitter = false;
+    v.renderer().setOptions(steady);
+    // An off-centre block, symmetric front to back.
+    v.show(makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        return inside(x, y, z, {3, 13, 6, 26, 8, 24}) ? 250 + 8 * (y - 6) : -1000;
+    }));
+    const QImage front = v.frame();
+    v.state().setYrot(std::numbers::pi_v<float>);
+    const QImage back = v.frame();
+    expectClose(back, v.reference(), "from behind");
+    const Difference d = compare(back, front.mirrored(true, false));
+    EXPECT_LT(d.mean, 0.5);
+    EXPECT_LT(d.fractionOver8, 0.005) << "largest difference " << d.max;
+    EXPECT_GT(litBox(front).center().x(), 48) << "world +x on the left: the block at low x shows right";
+}
+
+TEST(VolumeRenderingGLTest, TheEyeInsideTheCubeStillDraws) {
+    VolumeView v({96, 72});
+    // Soft everywhere: values spread over the curves, so every ray gathers colour.
+    v.show(makeVolume(24, [](int x, int y, int z) -> std::int16_t { return std::int16_t(60 + 9 * x + 5 * y + 3 * z); }));
+    v.state().setZoom(1.8f);  // the eye 0.2 from the centre
+    v.state().setXrot(0.3f);
+    const QImage image = v.frame();
+    const QRect box = litBox(image, 8);
+    EXPECT_EQ(box, image.rect()) << "rays leave the cube through every pixel";
+    expectClose(image, v.reference(), "eye inside");
+}
+
+TEST(VolumeRenderingGLTest, ACurveChangeChangesTheColour) {
+    VolumeView v({96, 96});
+    v.show(cubeInAir());
+    const QList<QPointF> off{{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    v.renderer().updateCLUT(points(kRed), 0);
+    v.renderer().updateCLUT(off, 1);
+    v.renderer().updateCLUT(off, 2);
+    const QImage red = v.frame();
+    expectClose(red, v.reference(), "red only");
+    QRgb c = red.pixel(48, 48);
+    EXPECT_GT(qRed(c), 100);
+    EXPECT_EQ(qGreen(c), 0);
+    EXPECT_EQ(qBlue(c), 0);
+
+    v.renderer().updateCLUT(off, 0);
+    v.renderer().updateCLUT({{250, 0.1}, {290, 0.9}, {310, 0.9}, {350, 0.1}}, 2);
+    const QImage blue = v.frame();
+    expectClose(blue, v.reference(), "blue only");
+    c = blue.pixel(48, 48);
+    EXPECT_EQ(qRed(c), 0);
+    EXPECT_GT(qBlue(c), 100);
+}
+
+TEST(VolumeRenderingGLTest, GreyscaleThroughTheWindow) {
+    VolumeView v({96, 96});
+    v.show(makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        const double r = std::hypot(x - 15.5, y - 15.5, z - 15.5);
+        return r < 12 ? std::int16_t(1400 - 60 * r) : -1000;  // a ball, dense at its centre
+    }));
+    v.state().setClutmode(1);
+    const QImage image = v.frame();
+    const QRgb c = image.pixel(48, 48);
+    EXPECT_EQ(qRed(c), qGreen(c));
+    EXPECT_EQ(qGreen(c), qBlue(c));
+    EXPECT_GT(qGray(c), 30);
+    expectClose(image, v.reference(), "window 1300 / 1700");
+}
+
+TEST(VolumeRenderingGLTest, EmptySpaceSkippingChangesNothing) {
+    VolumeView v({128, 96});
+    // Scattered balls of different values in air and soft tissue, with noise.
+    v.show(makeVolume(48, [](int x, int y, int z) -> std::int16_t {
+        const int noise = int((x * 73856093u ^ y * 19349663u ^ z * 83492791u) % 13) - 6;
+        int value = z < 20 ? 40 : -1000;
+        const int centres[][4] = {{10, 12, 30, 380}, {30, 20, 10, 160}, {24, 36, 36, 1400}, {38, 8, 24, 75}};
+        for (const auto& c : centres)
+            if (std::hypot(x - c[0], y - c[1], z - c[2]) < 6)
+                value = c[3];
+        return std::int16_t(value + noise);
+    }));
+    v.state().setXrot(0.5f);
+    v.state().setYrot(-0.7f);
+    const QImage skipping = v.frame();
+    QXRenderer3D::Options marchAll;
+    marchAll.emptySpaceSkipping = false;
+    v.renderer().setOptions(marchAll);
+    const QImage marching = v.frame();
+    const Difference d = compare(skipping, marching);
+    EXPECT_LE(d.max, 2);
+    EXPECT_GT(litBox(marching).width(), 20);
+    expectClose(marching, v.reference(), "scattered balls");
+}
+
+TEST(VolumeRenderingGLTest, InteractiveFramesShowTheSamePictureCoarser) {
+    VolumeView v({128, 128});
+    v.show(cubeInAir());
+    const QImage full = v.frame();
+    v.renderer().setQualityOverride(Quality::Interactive);
+    const QImage interactive = v.frame();
+    EXPECT_EQ(v.renderer().lastDrawnQuality(), Quality::Interactive);
+    const QRect a = litBox(full), b = litBox(interactive);
+    EXPECT_NEAR(b.left(), a.left(), 2);
+    EXPECT_NEAR(b.right(), a.right(), 2);
+    EXPECT_NEAR(b.top(), a.top(), 2);
+    const Difference d = compare(full, interactive);
+    EXPECT_LT(d.mean, 3);
+}

@@ -1,0 +1,290 @@
+// The per-frame arithmetic of the volume renderer without a GPU: input folded into the
+// viewing state once per frame, the matrices and uniforms, the two sets of defaults and
+// the CLUT slot rule.
+#include "viewer3d/MatrixUtilities.h"
+#include "viewer3d/VolumeViewingState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// The sample volume's geometry and an 800 x 600 drawable.
+VolumeViewingState sampleState() {
+    VolumeViewingState s;
+    s.setVolumeGeometry(512, 512, 361, 0.5898f, 0.5898f, 0.5f);
+    s.setDrawableSize({800, 600});
+    return s;
+}
+
+bool allFinite(const VolumeUniforms& u) {
+    const auto* f = reinterpret_cast<const float*>(&u);
+    for (int i = 0; i < 60; ++i)
+        if (!std::isfinite(f[i]))
+            return false;
+    return true;
+}
+
+QList<QPointF> points(double first) {
+    return {{first, 0.1}, {first + 10, 0.2}, {first + 20, 0.3}, {first + 30, 0.4}, {first + 40, 0.5}};
+}
+
+}  // namespace
+
+TEST(VolumeViewingStateTest, InputActsOncePerFrameWithTheSystemsFactors) {
+    struct Case {
+        const char* name;
+        ViewInput3D input;
+        int frames;
+        float xrot, yrot, zoom;
+        std::int64_t wl, ww;
+    };
+    const Case cases[] = {
+        {"nothing moves", {}, 5, 0, 0, 0, 1300, 1600},
+        {"deltaX 10 for 30 frames", {10, 0, 0, 0, 0}, 30, 0, -1.5f, 0, 1300, 1600},
+        {"deltaY -4 once", {0, -4, 0, 0, 0}, 1, -0.02f, 0, 0, 1300, 1600},
+        {"a drag of (3, -2)", {3, -2, 0, 0, 0}, 1, -0.01f, -0.015f, 0, 1300, 1600},
+        {"one scroll notch", {0, 0, 1, 0, 0}, 1, 0, 0, 0.1f, 1300, 1600},
+        {"right drag (3, -4)", {0, 0, 0, 3, -4}, 1, 0, 0, 0, 1308, 1606},
+        {"right drag (-1, 2) twice", {0, 0, 0, -1, 2}, 2, 0, 0, 0, 1292, 1596},
+    };
+    for (const Case& c : cases) {
+        VolumeViewingState s = sampleState();
+        for (int i = 0; i < c.frames; ++i)
+            s.update(c.input);
+        EXPECT_NEAR(s.xrot(), c.xrot, 1e-5f) << c.name;
+        EXPECT_NEAR(s.yrot(), c.yrot, 1e-5f) << c.name;
+        EXPECT_NEAR(s.zoom(), c.zoom, 1e-6f) << c.name;
+        EXPECT_EQ(s.wl(), c.wl) << c.name;
+        EXPECT_EQ(s.ww(), c.ww) << c.name;
+        EXPECT_EQ(s.wlww()[0], c.wl) << c.name;
+        EXPECT_EQ(s.wlww()[1], c.ww) << c.name;
+    }
+}
+
+TEST(VolumeViewingStateTest, OnlyAChangeMakesANewPicture) {
+    VolumeViewingState s = sampleState();
+    EXPECT_TRUE(s.update({}));  // the first frame
+    EXPECT_FALSE(s.update({}));
+    EXPECT_TRUE(s.update({1, 0, 0, 0, 0}));
+    EXPECT_FALSE(s.update({}));
+    s.setXcept(0.5f);
+    EXPECT_TRUE(s.update({}));
+    s.setXcept(0.5f);  // the same value
+    EXPECT_FALSE(s.update({}));
+    const auto generation = s.transferFunctionGeneration();
+    s.updateCLUT(points(50), 0);
+    EXPECT_TRUE(s.update({}));
+    EXPECT_GT(s.transferFunctionGeneration(), generation);
+    const auto afterCurve = s.transferFunctionGeneration();
+    EXPECT_TRUE(s.update({0, 0, 0, 1, 0}));  // the window moved
+    EXPECT_GT(s.transferFunctionGeneration(), afterCurve);
+    s.setDrawableSize({640, 480});
+    EXPECT_TRUE(s.update({}));
+}
+
+TEST(VolumeViewingStateTest, ScaleModelMatrixAndEyeFromTheVolume) {
+    VolumeViewingState s = sampleState();
+    s.update({});
+    const Float3 scale = s.scale();
+    EXPECT_FLOAT_EQ(scale.x, 1);
+    EXPECT_FLOAT_EQ(scale.y, 1);
+    EXPECT_NEAR(scale.z, 0.5977f, 1e-4f);
+    Float4x4 model = Float4x4::identity();
+    model.at(0, 0) = 1;
+    model.at(1, 1) = 1;
+    model.at(2, 2) = scale.z;
+    EXPECT_EQ(s.uniforms().modelMatrix, model);
+    const Float4 eye = s.uniforms().cameraPosition;
+    EXPECT_EQ(eye.x, 0);
+    EXPECT_EQ(eye.y, 0);
+    EXPECT_EQ(eye.z, -2);
+    EXPECT_EQ(eye.w, 1);
+    EXPECT_EQ(s.uniforms().viewMatrix, matrixLookAt({0, 0, -2}, {0, 0, 0}, {0, 1, 0}));
+
+    // A volume whose z extent is the longest.
+    s.setVolumeGeometry(10, 20, 100, 2, 1, 1);
+    s.update({});
+    EXPECT_FLOAT_EQ(s.scale().x, 0.2f);
+    EXPECT_FLOAT_EQ(s.scale().y, 0.2f);
+    EXPECT_FLOAT_EQ(s.scale().z, 1);
+}
+
+TEST(VolumeViewingStateTest, RotationsComposeAsZThenXThenY) {
+    // R = Rz Rx Ry: with xrot = yrot = pi/2 the eye (0, 0, -2) goes to (-2, 0, 0); the
+    // order Ry Rx would put it at (0, 2, 0).
+    VolumeViewingState s = sampleState();
+    s.setXrot(kPi / 2);
+    s.setYrot(kPi / 2);
+    s.update({});
+    const Float4 eye = s.uniforms().cameraPosition;
+    EXPECT_NEAR(eye.x, -2, 1e-5f);
+    EXPECT_NEAR(eye.y, 0, 1e-5f);
+    EXPECT_NEAR(eye.z, 0, 1e-5f);
+
+    s.setXrot(0);
+    s.setYrot(0);
+    s.setZrot(kPi / 2);
+    s.setZoom(0.5f);
+    s.update({});
+    // The z turn moves neither the eye nor the target, only the up direction.
+    EXPECT_NEAR(s.uniforms().cameraPosition.z, -1.5f, 1e-6f);
+    const Float4 up = s.uniforms().viewMatrix * Float4{-1, 0, 0, 1};
+    EXPECT_NEAR(up.y, 1, 1e-5f);  // world -x is the view's up
+}
+
+TEST(VolumeViewingStateTest, AspectAndProjection) {
+    struct Case {
+        const char* name;
+        QSizeF size;
+        std::uint32_t width, height;
+        float xs;
+    };
+    const Case cases[] = {
+        {"800 x 600", {800, 600}, 800, 600, 2.41557f / 1.33333f},
+        {"taller than wide", {300, 600}, 300, 600, 2.41557f * 2},
+        {"fractions dropped", {640.9, 480.99}, 640, 480, 2.41557f / 1.33333f},
+        {"no size yet", {0, 0}, 0, 0, 2.41557f},
+        {"zero height", {500, 0}, 500, 0, 2.41557f},
+    };
+    for (const Case& c : cases) {
+        VolumeViewingState s = sampleState();
+        s.setDrawableSize(c.size);
+        s.update({});
+        EXPECT_EQ(s.viewportSize()[0], c.width) << c.name;
+        EXPECT_EQ(s.viewportSize()[1], c.height) << c.name;
+        const Float4x4& p = s.uniforms().projectionMatrix;
+        EXPECT_NEAR(p.at(0, 0), c.xs, 1e-4f) << c.name;
+        EXPECT_NEAR(p.at(1, 1), 2.41557f, 1e-5f) << c.name;
+        EXPECT_NEAR(p.at(2, 2), 1.01010f, 1e-5f) << c.name;
+        EXPECT_NEAR(p.at(2, 3), -0.10101f, 1e-5f) << c.name;
+        EXPECT_TRUE(allFinite(s.uniforms())) << c.name;
+    }
+}
+
+TEST(VolumeViewingStateTest, UniformBytesFollowTheState) {
+    VolumeViewingState s = sampleState();
+    s.setXcept(0.75f);
+    s.setYcept(0.5f);
+    s.setZcept(0.25f);
+    s.setXceptBtm(0.1f);
+    s.setYceptBtm(0.2f);
+    s.setZceptBtm(-0.3f);
+    s.setClutmode(257);  // only the low 8 bits reach the GPU
+    s.update({});
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&s.uniforms());
+    float floats[4];
+    std::memcpy(floats, bytes + 208, 16);
+    EXPECT_EQ(floats[0], 0.75f);
+    EXPECT_EQ(floats[1], 0.5f);
+    EXPECT_EQ(floats[2], 0.25f);
+    EXPECT_EQ(floats[3], 0);
+    std::memcpy(floats, bytes + 224, 16);
+    EXPECT_EQ(floats[0], 0.1f);
+    EXPECT_EQ(floats[1], 0.2f);
+    EXPECT_EQ(floats[2], -0.3f);
+    EXPECT_EQ(floats[3], 0);
+    std::memcpy(floats, bytes + 192, 16);
+    EXPECT_EQ(floats[2], -2);
+    EXPECT_EQ(floats[3], 1);
+    EXPECT_EQ(bytes[240], 1);
+    for (int i = 241; i < 256; ++i)
+        EXPECT_EQ(bytes[i], 0) << "padding byte " << i;
+    // The model matrix's first column at offset 0, column-major.
+    std::memcpy(floats, bytes, 16);
+    EXPECT_EQ(floats[0], 1);
+    EXPECT_EQ(floats[1], 0);
+}
+
+TEST(VolumeViewingStateTest, TheEyeNeverSitsOnTheTarget) {
+    for (const float zoom : {2.0f, 2.0005f, 1.9995f}) {
+        VolumeViewingState s = sampleState();
+        s.setZoom(zoom);
+        s.setYrot(0.4f);
+        s.update({});
+        EXPECT_EQ(s.zoom(), zoom);
+        EXPECT_TRUE(allFinite(s.uniforms())) << zoom;
+        const Float4 eye = s.uniforms().cameraPosition;
+        EXPECT_NEAR(std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z), VolumeViewingState::kMinimumEyeDistance,
+                    1e-6f);
+    }
+    // Beyond the centre the eye looks back from the other side.
+    VolumeViewingState s = sampleState();
+    s.setZoom(3);
+    s.update({});
+    EXPECT_FLOAT_EQ(s.uniforms().cameraPosition.z, 1);
+}
+
+TEST(VolumeViewingStateTest, AVolumeWithoutExtentKeepsTheUnitCube) {
+    VolumeViewingState s;
+    s.setVolumeGeometry(0, 0, 0, 0, 0, 0);
+    s.setDrawableSize({100, 100});
+    s.update({});
+    EXPECT_EQ(s.scale().x, 1);
+    EXPECT_EQ(s.scale().z, 1);
+    EXPECT_TRUE(allFinite(s.uniforms()));
+}
+
+TEST(VolumeViewingStateTest, CLUTSlotRule) {
+    struct Case {
+        qint32 index;
+        int slot;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{7, 2}, Case{-1, 2}}) {
+        VolumeViewingState s;
+        s.updateCLUT(points(100), c.index);
+        for (int slot = 0; slot < 3; ++slot) {
+            const CLUTSlot& got = s.clutSlots()[slot];
+            if (slot == c.slot) {
+                EXPECT_EQ(got.x, (std::array<float, 4>{100, 110, 120, 130})) << c.index;
+                EXPECT_EQ(got.y, (std::array<float, 4>{0.1f, 0.2f, 0.3f, 0.4f})) << c.index;
+            } else {
+                EXPECT_EQ(got, CLUTSlot{}) << "index " << c.index << " touched slot " << slot;
+            }
+        }
+    }
+    VolumeViewingState s;
+    s.updateCLUT({{1, 1}, {2, 1}, {3, 1}}, 0);
+    EXPECT_EQ(s.clutSlots()[0], CLUTSlot{});
+}
+
+TEST(VolumeViewingStateTest, TheTwoSetsOfDefaults) {
+    VolumeViewingState s = sampleState();
+    EXPECT_EQ(s.wl(), 1300);
+    EXPECT_EQ(s.ww(), 1600);
+    EXPECT_EQ(s.uniforms().modelMatrix, Float4x4::identity());
+    EXPECT_EQ(s.uniforms().projectionMatrix, Float4x4::identity());
+
+    s.update({5, 6, 3, 2, 1});
+    s.setZrot(0.3f);
+    s.setClutmode(1);
+    s.setXcept(0.5f);
+    s.setZceptBtm(0.4f);
+    s.updateCLUT(points(50), 1);
+    const VolumeUniforms before = s.uniforms();
+
+    s.resetForHandOver();
+    EXPECT_EQ(s.zoom(), 0);
+    EXPECT_EQ(s.xrot(), 0);
+    EXPECT_EQ(s.yrot(), 0);
+    EXPECT_EQ(s.zrot(), 0);
+    EXPECT_EQ(s.clutmode(), 0);
+    EXPECT_EQ(s.xcept(), 1);
+    EXPECT_EQ(s.ycept(), 1);
+    EXPECT_EQ(s.zcept(), 1);
+    EXPECT_EQ(s.xceptBtm(), 0);
+    EXPECT_EQ(s.yceptBtm(), 0);
+    EXPECT_EQ(s.zceptBtm(), 0);
+    EXPECT_EQ(s.wl(), 1300);
+    EXPECT_EQ(s.ww(), 1700);
+    EXPECT_EQ(s.clutSlots()[1].x[0], 50);  // the slots stay
+    // The matrices stay until the next frame.
+    EXPECT_EQ(std::memcmp(&s.uniforms(), &before, sizeof before), 0);
+    EXPECT_TRUE(s.update({}));
+    EXPECT_EQ(s.uniforms().cameraPosition.z, -2);
+}

@@ -1,0 +1,273 @@
+#include "viewer3d/QXRenderer3D.h"
+
+#include "kit/Log.h"
+#include "viewer3d/QXMTKView3D.h"
+#include "viewer3d/VolumeCube.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QXRenderer3D::Clock steadyClock() {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return static_cast<double>(timer->nsecsElapsed()) * 1e-9; };
+}
+
+QString voxelCount(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
+    return QStringLiteral("%1 x %2 x %3").arg(w).arg(h).arg(d);
+}
+
+bool isPositiveSpacing(float s) { return std::isfinite(s) && s > 0; }
+
+}  // namespace
+
+QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
+    : clock_(clock ? std::move(clock) : steadyClock()) {
+    _device = view.device();
+    view.setDepthStencilPixelFormat(gpu::PixelFormat::Depth32Float);
+    gpu::DepthStencilDescriptor depth;
+    depth.depthCompareFunction = gpu::CompareFunction::Less;
+    depth.depthWriteEnabled = true;
+    _depthState = _device->newDepthStencilState(depth);
+
+    const gpu::Library library = _device->newDefaultLibrary();
+    gpu::RenderPipelineDescriptor pipeline;
+    pipeline.label = QStringLiteral("Simple Pipeline");
+    pipeline.vertexFunction = library.newFunctionWithName(QStringLiteral("vertexShader3D"));
+    pipeline.fragmentFunction = library.newFunctionWithName(QStringLiteral("fragmentShader3D"));
+    gpu::ColorAttachmentDescriptor& color = pipeline.colorAttachments[0];
+    color.pixelFormat = view.colorPixelFormat();
+    color.blendingEnabled = true;
+    color.sourceRGBBlendFactor = gpu::BlendFactor::SourceAlpha;
+    color.sourceAlphaBlendFactor = gpu::BlendFactor::SourceAlpha;
+    color.destinationRGBBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+    color.destinationAlphaBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+    pipeline.depthAttachmentPixelFormat = gpu::PixelFormat::Depth32Float;
+    QString error;
+    _pipelineState = _device->newRenderPipelineState(pipeline, &error);
+    if (!_pipelineState)
+        qCWarning(qxRender) << "volume pipeline failed to build; nothing will be drawn:" << error;
+
+    gpu::RenderPipelineDescriptor scaleUp;
+    scaleUp.label = QStringLiteral("Scale Up Pipeline");
+    scaleUp.vertexFunction = library.newFunctionWithName(QStringLiteral("vertexShaderScaleUp"));
+    scaleUp.fragmentFunction = library.newFunctionWithName(QStringLiteral("fragmentShaderScaleUp"));
+    scaleUp.colorAttachments[0].pixelFormat = view.colorPixelFormat();
+    scaleUp.depthAttachmentPixelFormat = gpu::PixelFormat::Depth32Float;
+    scaleUpPipeline_ = _device->newRenderPipelineState(scaleUp, &error);
+    if (!scaleUpPipeline_)
+        qCWarning(qxRender) << "scale-up pipeline failed to build; interactive frames use the full resolution:"
+                            << error;
+
+    _commandQueue = _device->newCommandQueue();
+    _vertices = _device->newBuffer(kVolumeCube.data(), sizeof(kVolumeCube));
+    gpu::SamplerDescriptor linear;
+    linear.minFilter = gpu::SamplerMinMagFilter::Linear;
+    linear.magFilter = gpu::SamplerMinMagFilter::Linear;
+    linearSampler_ = _device->newSamplerState(linear);
+
+    vdata_ = QXData::initWithBundle();
+    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
+        volumeError_ = *failure;
+        qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+    }
+}
+
+QXRenderer3D::~QXRenderer3D() = default;
+
+bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
+    if (const std::optional<QString> failure = uploadVolume(record)) {
+        volumeError_ = *failure;
+        qCWarning(qxRender).noquote() << "volume not taken over:" << *failure;
+        emit volumeRefused(volumeError_);
+        return false;
+    }
+    volumeError_.clear();
+    state_.resetForHandOver();
+    return true;
+}
+
+std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
+    const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
+    if (w == 0 || h == 0 || d == 0 || !record.hasVolume())
+        return QStringLiteral("the volume's buffer does not hold its %1 voxels").arg(voxelCount(w, h, d));
+    if (!isPositiveSpacing(record.cellspaceX()) || !isPositiveSpacing(record.cellspaceY()) ||
+        !isPositiveSpacing(record.cellspaceZ()))
+        return QStringLiteral("the volume's voxel spacing (%1 x %2 x %3 mm) is not a positive size")
+            .arg(record.cellspaceX())
+            .arg(record.cellspaceY())
+            .arg(record.cellspaceZ());
+    const std::uint32_t limit = _device->maxTexture3DSize();
+    if (w > limit || h > limit || d > limit)
+        return QStringLiteral("the volume of %1 voxels is larger than the graphics card's limit of %2 voxels a side")
+            .arg(voxelCount(w, h, d))
+            .arg(limit);
+
+    gpu::TextureDescriptor descriptor;
+    descriptor.textureType = gpu::TextureType::Type3D;
+    descriptor.pixelFormat = gpu::PixelFormat::R16Snorm;
+    descriptor.width = static_cast<std::uint32_t>(w);
+    descriptor.height = static_cast<std::uint32_t>(h);
+    descriptor.depth = static_cast<std::uint32_t>(d);
+    std::shared_ptr<gpu::Texture> texture = _device->newTexture(descriptor);
+    if (!texture)
+        return QStringLiteral("the graphics card refused a 3D texture of %1 voxels (%2 MB)")
+            .arg(voxelCount(w, h, d))
+            .arg(static_cast<double>(w * h * d * 2) / (1024.0 * 1024.0), 0, 'f', 0);
+    const auto* voxels = reinterpret_cast<const std::int16_t*>(record.data()->constData());
+    texture->replaceRegion(gpu::Region{{0, 0, 0}, {descriptor.width, descriptor.height, descriptor.depth}}, 0, voxels,
+                           2 * w, 2 * w * h);
+
+    blocks_ = VolumeBlockGrid::build(voxels, descriptor.width, descriptor.height, descriptor.depth);
+    gpu::TextureDescriptor map;
+    map.textureType = gpu::TextureType::Type3D;
+    map.pixelFormat = gpu::PixelFormat::R16Sint;
+    map.width = blocks_.blockCounts()[0];
+    map.height = blocks_.blockCounts()[1];
+    map.depth = blocks_.blockCounts()[2];
+    visibilityTexture_ = _device->newTexture(map);
+    mappedGeneration_ = ~std::uint64_t{0};
+
+    _texture = std::move(texture);
+    _data = record.data();
+    state_.setVolumeGeometry(w, h, d, record.cellspaceX(), record.cellspaceY(), record.cellspaceZ());
+    return std::nullopt;
+}
+
+void QXRenderer3D::refreshVisibilityMap() {
+    mappedGeneration_ = state_.transferFunctionGeneration();
+    if (!visibilityTexture_ || blocks_.isEmpty())
+        return;
+    const std::vector<std::int16_t> map = blocks_.visibilityMap(state_.transferFunction());
+    // A margin wider than the coarsest step, so that the segment by which a ray reaches the
+    // box lies in empty blocks.
+    visibleBox_ = blocks_.visibleBox(map, 4);
+    const std::vector<std::int16_t> distance = blocks_.distanceMap(map);
+    const auto& n = blocks_.blockCounts();
+    visibilityTexture_->replaceRegion(gpu::Region{{0, 0, 0}, {n[0], n[1], n[2]}}, 0, distance.data(), 2 * n[0],
+                                      2 * std::size_t{n[0]} * n[1]);
+}
+
+float QXRenderer3D::fullQualityStep() const {
+    const Float3 s = state_.spacing();
+    const float finest = std::min({s.x, s.y, s.z});
+    return finest > 0 ? finest : 1.0f;
+}
+
+VolumeRayParameters QXRenderer3D::rayParameters(Quality quality) const {
+    VolumeRayParameters p;
+    const Float3 e = state_.extents();
+    const float step = fullQualityStep() * (quality == Quality::Interactive ? options_.interactiveStepFactor : 1.0f);
+    p.extentsAndStep = {e.x, e.y, e.z, step};
+    p.referenceLength = kReferenceLength;
+    if (!options_.earlyTermination)
+        p.terminationOpacity = 2;
+    p.skipEmptySpace = options_.emptySpaceSkipping && visibilityTexture_ ? 1 : 0;
+    if (p.skipEmptySpace) {
+        p.visibleLow = {visibleBox_.low.x, visibleBox_.low.y, visibleBox_.low.z, 0};
+        p.visibleHigh = {visibleBox_.high.x, visibleBox_.high.y, visibleBox_.high.z, 0};
+    }
+    p.jitterStart = options_.jitter ? 1 : 0;
+    p.blockSize = static_cast<std::int32_t>(VolumeBlockGrid::kBlockSize);
+    return p;
+}
+
+void QXRenderer3D::updateCLUT(const QList<QPointF>& points, qint32 index) { state_.updateCLUT(points, index); }
+
+void QXRenderer3D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) { state_.setDrawableSize(size); }
+
+bool QXRenderer3D::updateInMTKView(kit::GPUView& view) {
+    ViewInput3D input;
+    if (auto* view3d = dynamic_cast<QXMTKView3D*>(&view))
+        input = view3d->takeInput();
+    const bool changed = state_.update(input);
+    if (state_.transferFunctionGeneration() != mappedGeneration_)
+        refreshVisibilityMap();
+    drawQuality_ = quality_.tick(changed, clock_());
+    return drawQuality_.has_value();
+}
+
+void QXRenderer3D::drawInMTKView(kit::GPUView& view) {
+    DrawA(view, frameQuality());
+}
+
+bool QXRenderer3D::ensureInteractiveTarget(QSize size) {
+    if (interactiveColor_ && interactiveColor_->width() == static_cast<std::uint32_t>(size.width()) &&
+        interactiveColor_->height() == static_cast<std::uint32_t>(size.height()))
+        return true;
+    gpu::TextureDescriptor d;
+    d.textureType = gpu::TextureType::Type2D;
+    d.pixelFormat = gpu::PixelFormat::BGRA8Unorm;
+    d.width = static_cast<std::uint32_t>(size.width());
+    d.height = static_cast<std::uint32_t>(size.height());
+    interactiveColor_ = _device->newTexture(d);
+    return interactiveColor_ != nullptr;
+}
+
+void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
+    std::unique_ptr<gpu::CommandBuffer> commandBuffer = _commandQueue->commandBuffer();
+    commandBuffer->setLabel(QStringLiteral("MyCommand"));
+    if (const gpu::RenderPassDescriptor* pass = view.currentRenderPassDescriptor()) {
+        const auto& viewport = state_.viewportSize();
+        const bool drawable = _pipelineState && _texture && viewport[0] > 0 && viewport[1] > 0;
+        const double fraction = std::clamp(options_.interactiveResolution, 0.01, 1.0);
+        const QSize reduced(std::max(1, static_cast<int>(std::ceil(viewport[0] * fraction))),
+                            std::max(1, static_cast<int>(std::ceil(viewport[1] * fraction))));
+        if (drawable && quality == Quality::Interactive && fraction < 1 && scaleUpPipeline_ &&
+            ensureInteractiveTarget(reduced)) {
+            gpu::RenderPassDescriptor offscreen;
+            offscreen.colorTexture = interactiveColor_;
+            offscreen.clearColor = pass->clearColor;
+            std::unique_ptr<gpu::RenderCommandEncoder> encoder =
+                commandBuffer->renderCommandEncoderWithDescriptor(offscreen);
+            encoder->setLabel(QStringLiteral("InteractiveEncoder"));
+            encodeVolume(*encoder, quality);
+            encoder->endEncoding();
+            std::unique_ptr<gpu::RenderCommandEncoder> scaleUp = commandBuffer->renderCommandEncoderWithDescriptor(*pass);
+            scaleUp->setLabel(QStringLiteral("MyRenderEncoder"));
+            encodeScaleUp(*scaleUp);
+            scaleUp->endEncoding();
+        } else {
+            std::unique_ptr<gpu::RenderCommandEncoder> encoder = commandBuffer->renderCommandEncoderWithDescriptor(*pass);
+            encoder->setLabel(QStringLiteral("MyRenderEncoder"));
+            if (drawable)
+                encodeVolume(*encoder, quality);
+            encoder->endEncoding();
+        }
+        lastDrawnQuality_ = quality;
+        if (const gpu::Drawable* drawable = view.currentDrawable())
+            commandBuffer->presentDrawable(*drawable);
+    }
+    commandBuffer->commit();
+}
+
+void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality) {
+    const std::array<CLUTSlot, 3>& curves = state_.clutSlots();
+    const VolumeRayParameters parameters = rayParameters(quality);
+    encoder.setRenderPipelineState(_pipelineState);
+    encoder.setVertexBuffer(_vertices, 0, 0);
+    encoder.setVertexBytes(&state_.uniforms(), sizeof(VolumeUniforms), 1);
+    encoder.setVertexBytes(state_.wlww().data(), sizeof(std::int32_t) * 2, 2);
+    for (int slot = 0; slot < 3; ++slot) {
+        encoder.setVertexBytes(curves[slot].x.data(), 16, 3 + 2 * slot);
+        encoder.setVertexBytes(curves[slot].y.data(), 16, 4 + 2 * slot);
+    }
+    encoder.setVertexBytes(&parameters, sizeof parameters, 9);
+    encoder.setFragmentTexture(_texture, 0);
+    encoder.setFragmentSamplerState(linearSampler_, 0);
+    if (visibilityTexture_)
+        encoder.setFragmentTexture(visibilityTexture_, 1);
+    encoder.setDepthStencilState(_depthState);
+    encoder.drawPrimitives(gpu::PrimitiveType::Triangle, 0, static_cast<int>(kVolumeCube.size()));
+}
+
+void QXRenderer3D::encodeScaleUp(gpu::RenderCommandEncoder& encoder) {
+    encoder.setRenderPipelineState(scaleUpPipeline_);
+    encoder.setFragmentTexture(interactiveColor_, 0);
+    encoder.setFragmentSamplerState(linearSampler_, 0);
+    encoder.drawPrimitives(gpu::PrimitiveType::TriangleStrip, 0, 4);
+}

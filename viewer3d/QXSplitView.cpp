@@ -1,0 +1,7 @@
+#include "viewer3d/QXSplitView.h"
+
+#include "kit/Canvas.h"
+
+QXSplitView::QXSplitView(QWidget* parent) : kit::SplitView(Qt::Vertical, parent) {}
+
+void QXSplitView::drawDividerInRect(kit::Canvas& canvas, QRectF rect) { canvas.fillRect(rect, dividerColor); }

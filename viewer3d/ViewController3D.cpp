@@ -1,0 +1,162 @@
+#include "viewer3d/ViewController3D.h"
+
+#include "clut/editor/CLUTOpacityView.h"
+#include "kit/Font.h"
+#include "kit/UserDefaults.h"
+#include "viewer3d/QXMTKView3D.h"
+#include "viewer3d/QXRenderer3D.h"
+#include "viewer3d/QXSplitView.h"
+
+#include "ui_ViewController3D.h"
+
+#include <QLabel>
+
+#include <array>
+
+namespace {
+
+const QColor kLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
+
+float upperBound(const QSlider& slider) { return static_cast<float>(0.01 * slider.value()); }
+float lowerBound(const QSlider& slider) { return static_cast<float>(0.5 - 0.01 * slider.value()); }
+float radians(const QSlider& slider) { return static_cast<float>(0.01 * slider.value()); }
+
+QVariant archivedCurve(const QList<QPointF>& curve) {
+    QVariantList points;
+    for (const QPointF& p : curve)
+        points << p;
+    return points;
+}
+
+}  // namespace
+
+ViewController3D::ViewController3D(std::shared_ptr<gpu::Device> device) : device_(std::move(device)) {}
+
+ViewController3D::~ViewController3D() {
+    if (_qxmtkview)
+        _qxmtkview->setDelegate(nullptr);
+    if (clutopacityview_)
+        clutopacityview_->setDelegate(nullptr);
+}
+
+QXSplitView* ViewController3D::splitview() const { return _splitview; }
+QXMTKView3D* ViewController3D::qxmtkview() const { return _qxmtkview; }
+CLUTOpacityView* ViewController3D::clutopacityview() const { return clutopacityview_; }
+
+QWidget* ViewController3D::loadView() {
+    auto* splitview = new QXSplitView;
+    auto* volumeView = new QXMTKView3D(nullptr, nullptr);
+    Ui::ViewController3D ui;
+    ui.setupUi(volumeView);
+    xslider_ = ui.xslider;
+    xbtmslider_ = ui.xbtmslider;
+    yslider_ = ui.yslider;
+    ybtmslider_ = ui.ybtmslider;
+    zslider_ = ui.zslider;
+    zbtmslider_ = ui.zbtmslider;
+    zrotslider_ = ui.zrotslider;
+
+    static constexpr std::array<std::pair<QPointer<QSlider> ViewController3D::*, void (ViewController3D::*)(QObject*)>,
+                                7>
+        kActions{{
+            {&ViewController3D::xslider_, &ViewController3D::xslideraction},
+            {&ViewController3D::xbtmslider_, &ViewController3D::xbtmslideraction},
+            {&ViewController3D::yslider_, &ViewController3D::yslideraction},
+            {&ViewController3D::ybtmslider_, &ViewController3D::ybtmslideraction},
+            {&ViewController3D::zslider_, &ViewController3D::zslideraction},
+            {&ViewController3D::zbtmslider_, &ViewController3D::zbtmslideraction},
+            {&ViewController3D::zrotslider_, &ViewController3D::zrotslideraction},
+        }};
+    for (const auto& [outlet, action] : kActions) {
+        QSlider* slider = this->*outlet;
+        connect(slider, &QSlider::valueChanged, this, [this, slider, action] { (this->*action)(slider); });
+        setSliderHidden(slider, true);
+    }
+    for (QLabel* label : volumeView->findChildren<QLabel*>()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kLabelColor);
+        label->setPalette(palette);
+        label->setFont(kit::systemFontOfSize(12));
+        // The labels lie over the volume; drags there turn it.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    splitview->addWidget(volumeView);
+    splitview->addWidget(new CLUTOpacityView);
+    // The volume takes what the window gains; the editor keeps its height.
+    splitview->setStretchFactor(0, 1);
+    splitview->setStretchFactor(1, 0);
+    splitview->setCollapsible(0, false);
+    return splitview;
+}
+
+void ViewController3D::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    _splitview = static_cast<QXSplitView*>(view());
+    // The split view lays itself out as it moves the divider.
+    _splitview->setPosition(_splitview->height(), 0);
+    isCLUTViewHidden_ = true;
+
+    _qxmtkview = static_cast<QXMTKView3D*>(_splitview->widget(0));
+    _qxmtkview->setDevice(device_);
+    renderer_ = std::make_unique<QXRenderer3D>(*_qxmtkview);
+    renderer_->mtkViewDrawableSizeWillChange(*_qxmtkview, _qxmtkview->drawableSize());
+    _qxmtkview->setDelegate(renderer_.get());
+
+    clutopacityview_ = static_cast<CLUTOpacityView*>(_splitview->widget(1));
+    clutopacityview_->setDelegate(renderer_.get());
+
+    showIntercept_ = false;
+    showZrot_ = false;
+}
+
+void ViewController3D::showCLUT() {
+    _splitview->setPosition(_splitview->height() - kCLUTPaneHeight, 0);
+    isCLUTViewHidden_ = false;
+}
+
+void ViewController3D::hideCLUT() {
+    _splitview->setPosition(_splitview->height(), 0);
+    isCLUTViewHidden_ = true;
+}
+
+bool ViewController3D::tryToPerform(std::string_view selector, QObject*) {
+    if (selector != "hideCLUT")
+        return false;
+    hideCLUT();
+    return true;
+}
+
+void ViewController3D::setSliderHidden(QSlider* slider, bool hidden) {
+    slider->setHidden(hidden);
+    for (QLabel* label : slider->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == slider)
+            label->setHidden(hidden);
+}
+
+void ViewController3D::showInterceptSlider() {
+    for (QSlider* slider : {xslider_, xbtmslider_, yslider_, ybtmslider_, zslider_, zbtmslider_})
+        setSliderHidden(slider, showIntercept_);
+    showIntercept_ = !showIntercept_;
+}
+
+void ViewController3D::showZrotSlider() {
+    setSliderHidden(zrotslider_, showZrot_);
+    showZrot_ = !showZrot_;
+}
+
+void ViewController3D::xslideraction(QObject*) { renderer_->state().setXcept(upperBound(*xslider_)); }
+void ViewController3D::xbtmslideraction(QObject*) { renderer_->state().setXceptBtm(lowerBound(*xbtmslider_)); }
+void ViewController3D::yslideraction(QObject*) { renderer_->state().setYcept(upperBound(*yslider_)); }
+void ViewController3D::ybtmslideraction(QObject*) { renderer_->state().setYceptBtm(lowerBound(*ybtmslider_)); }
+void ViewController3D::zslideraction(QObject*) { renderer_->state().setZcept(upperBound(*zslider_)); }
+void ViewController3D::zbtmslideraction(QObject*) { renderer_->state().setZceptBtm(lowerBound(*zbtmslider_)); }
+void ViewController3D::zrotslideraction(QObject*) { renderer_->state().setZrot(radians(*zrotslider_)); }
+
+void ViewController3D::viewWillDisappear() {
+    kit::ViewController::viewWillDisappear();
+    if (!clutopacityview_ || clutopacityview_->curves2().isEmpty())
+        return;
+    kit::UserDefaults::standard().setObject(archivedCurve(clutopacityview_->curves2().first()),
+                                            QStringLiteral("curveR"));
+}

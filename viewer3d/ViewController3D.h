@@ -1,0 +1,89 @@
+#pragma once
+
+#include "kit/ViewController.h"
+#include "kit/gpu/Device.h"
+
+#include <QPointer>
+#include <QSlider>
+
+#include <memory>
+
+class CLUTOpacityView;
+class QXMTKView3D;
+class QXRenderer3D;
+class QXSplitView;
+
+// The content of a 3D viewer window: a split view with the volume on top and the
+// transfer-function editor below. When its view loads it makes the volume renderer, the
+// delegate of both panes, and collapses the editor. The window's toolbar shows and hides the
+// editor and the slider groups; each slider sets one renderer property.
+class ViewController3D : public kit::ViewController {
+    Q_OBJECT
+
+public:
+    explicit ViewController3D(std::shared_ptr<gpu::Device> device = gpu::Device::systemDefault());
+    ~ViewController3D() override;
+
+    QXSplitView* splitview() const;
+    QXMTKView3D* qxmtkview() const;
+    QXRenderer3D* renderer() const { return renderer_.get(); }
+    CLUTOpacityView* clutopacityview() const;
+
+    bool isCLUTViewHidden() const { return isCLUTViewHidden_; }
+    bool showIntercept() const { return showIntercept_; }
+    void setShowIntercept(bool show) { showIntercept_ = show; }
+    bool showZrot() const { return showZrot_; }
+    void setShowZrot(bool show) { showZrot_ = show; }
+
+    // The interface document's outlets.
+    QSlider* xslider() const { return xslider_; }
+    QSlider* xbtmslider() const { return xbtmslider_; }
+    QSlider* yslider() const { return yslider_; }
+    QSlider* ybtmslider() const { return ybtmslider_; }
+    QSlider* zslider() const { return zslider_; }
+    QSlider* zbtmslider() const { return zbtmslider_; }
+    QSlider* zrotslider() const { return zrotslider_; }
+
+    // The editor pane's height when shown, divider included.
+    static constexpr double kCLUTPaneHeight = 200;
+    void showCLUT();
+    void hideCLUT();
+    // Each call flips its group: the first shows the sliders, the next hides them.
+    void showInterceptSlider();
+    void showZrotSlider();
+
+    // Upper bounds: 0.01 per step; lower bounds: 0.5 less 0.01 per step; z rotation: 0.01
+    // radian per step. Each reads its own slider.
+    void xslideraction(QObject* sender);
+    void xbtmslideraction(QObject* sender);
+    void yslideraction(QObject* sender);
+    void ybtmslideraction(QObject* sender);
+    void zslideraction(QObject* sender);
+    void zbtmslideraction(QObject* sender);
+    void zrotslideraction(QObject* sender);
+
+    // Answers "hideCLUT", which the editor's Close sends.
+    bool tryToPerform(std::string_view selector, QObject* sender) override;
+
+    // Keeps the editor's first curve in the user defaults under "curveR": its points in
+    // order. With no curve nothing is stored.
+    void viewWillDisappear() override;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+
+private:
+    // A slider and the label that names it are shown and hidden together.
+    void setSliderHidden(QSlider* slider, bool hidden);
+
+    std::shared_ptr<gpu::Device> device_;
+    QPointer<QXSplitView> _splitview;
+    QPointer<QXMTKView3D> _qxmtkview;
+    std::unique_ptr<QXRenderer3D> renderer_;
+    QPointer<CLUTOpacityView> clutopacityview_;
+    bool isCLUTViewHidden_ = true;
+    bool showIntercept_ = false;
+    bool showZrot_ = false;
+    QPointer<QSlider> xslider_, xbtmslider_, yslider_, ybtmslider_, zslider_, zbtmslider_, zrotslider_;
+};

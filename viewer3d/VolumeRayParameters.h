@@ -1,0 +1,20 @@
+#pragma once
+
+#include "viewer3d/Float4x4.h"
+
+#include <cstdint>
+
+// How the ray caster marches, sent beside the uniforms (std140 on the GPU side).
+struct alignas(16) VolumeRayParameters {
+    Float4 extentsAndStep{0, 0, 0, 0};  // physical extents in mm, step between samples in mm
+    float referenceLength = 1;          // mm of ray over which a curve's opacity applies
+    float terminationOpacity = 0.99f;   // a ray ends once this opaque (above 1: never)
+    std::int32_t skipEmptySpace = 1;    // leap over blocks that the map marks empty
+    std::int32_t jitterStart = 1;       // offset each pixel's first sample by a fraction of a step
+    std::int32_t blockSize = 8;         // voxels per side of a block of the map
+    std::int32_t padding[3] = {};
+    // Rays are cast only inside this box (texture space): where something can show.
+    Float4 visibleLow{0, 0, 0, 0};
+    Float4 visibleHigh{1, 1, 1, 0};
+};
+static_assert(sizeof(VolumeRayParameters) == 80);

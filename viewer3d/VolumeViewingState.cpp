@@ -1,0 +1,125 @@
+#include "viewer3d/VolumeViewingState.h"
+
+#include "viewer3d/MatrixUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr float kFieldOfView = 0.785f;
+constexpr float kNear = 0.1f;
+constexpr float kFar = 10.0f;
+
+std::int64_t truncated(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
+
+Float3 xyz(Float4 v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+VolumeViewingState::VolumeViewingState() { setDefaults(1600); }
+
+void VolumeViewingState::resetForHandOver() { setDefaults(1700); }
+
+void VolumeViewingState::setDefaults(std::int64_t windowWidth) {
+    setZoom(0);
+    setXrot(0);
+    setYrot(0);
+    setZrot(0);
+    for (int i = 0; i < 3; ++i) {
+        assign(cept_[i], 1.0f);
+        assign(ceptBtm_[i], 0.0f);
+    }
+    setWl(1300);
+    setWw(windowWidth);
+    setClutmode(0);
+    changed_ = true;
+}
+
+void VolumeViewingState::setVolumeGeometry(std::uint64_t width, std::uint64_t height, std::uint64_t depth,
+                                           float cellspaceX, float cellspaceY, float cellspaceZ) {
+    width_ = width;
+    height_ = height;
+    depth_ = depth;
+    cellspaceX_ = cellspaceX;
+    cellspaceY_ = cellspaceY;
+    cellspaceZ_ = cellspaceZ;
+    changed_ = true;
+}
+
+void VolumeViewingState::setDrawableSize(QSizeF size) {
+    const auto side = [](double v) { return v > 0 ? static_cast<std::uint32_t>(std::min(v, 4294967295.0)) : 0u; };
+    const std::array<std::uint32_t, 2> viewport{side(size.width()), side(size.height())};
+    assign(_viewportSize, viewport);
+}
+
+void VolumeViewingState::updateCLUT(const QList<QPointF>& points, qint32 index) {
+    if (points.size() < 4)
+        return;
+    CLUTSlot slot;
+    for (int i = 0; i < 4; ++i) {
+        slot.x[i] = static_cast<float>(points[i].x());
+        slot.y[i] = static_cast<float>(points[i].y());
+    }
+    assignTransfer(slots_[index == 0 ? 0 : index == 1 ? 1 : 2], slot);
+}
+
+Float3 VolumeViewingState::extents() const {
+    return {cellspaceX_ * static_cast<float>(width_), cellspaceY_ * static_cast<float>(height_),
+            cellspaceZ_ * static_cast<float>(depth_)};
+}
+
+// A volume without extent keeps the unit cube rather than dividing by zero.
+Float3 VolumeViewingState::scale() const {
+    const Float3 e = extents();
+    const float m = std::max(e.z, std::max(e.y, e.x));
+    if (!(m > 0) || !std::isfinite(m))
+        return {1, 1, 1};
+    return {e.x / m, e.y / m, e.z / m};
+}
+
+VolumeTransferFunction VolumeViewingState::transferFunction() const {
+    return VolumeTransferFunction(clutmode_, _wlww[0], _wlww[1], slots_);
+}
+
+bool VolumeViewingState::update(const ViewInput3D& input) {
+    bool changed = std::exchange(changed_, false);
+    if (input.rdeltaX != 0 || input.rdeltaY != 0) {
+        ww_ = truncated(static_cast<double>(ww_) + 2.0 * static_cast<double>(input.rdeltaX));
+        wl_ = truncated(static_cast<double>(wl_) - 2.0 * static_cast<double>(input.rdeltaY));
+        ++transferGeneration_;
+        changed = true;
+    }
+    _wlww = {static_cast<std::int32_t>(wl_), static_cast<std::int32_t>(ww_)};
+
+    xrot_ = static_cast<float>(static_cast<double>(xrot_) + 0.005 * static_cast<double>(input.deltaY));
+    yrot_ = static_cast<float>(static_cast<double>(yrot_) - 0.005 * static_cast<double>(input.deltaX));
+    zoom_ = static_cast<float>(static_cast<double>(zoom_) + 0.1 * static_cast<double>(input.zoom));
+    changed = changed || input.deltaX != 0 || input.deltaY != 0 || input.zoom != 0;
+
+    const Float3 s = scale();
+    const Float4x4 R = matrixRotation(zrot_, {0, 0, 1}) * matrixRotation(xrot_, {1, 0, 0}) *
+                       matrixRotation(yrot_, {0, 1, 0});
+    _uniforms.modelMatrix = matrixTranslation({0, 0, 0}) * matrixRotation(0, {0, 0, 1}) * matrixScale(s);
+
+    float distance = zoom_ - 2;
+    if (std::fabs(distance) < kMinimumEyeDistance)
+        distance = distance > 0 ? kMinimumEyeDistance : -kMinimumEyeDistance;
+    const Float4 eye = R * Float4{0, 0, distance, 1};
+    const Float4 up = R * Float4{0, 1, 0, 1};
+    _uniforms.viewMatrix = matrixLookAt(xyz(eye), {0, 0, 0}, xyz(up));
+
+    // Before the view reports its size (or with an empty one) the aspect is 1: nothing is
+    // drawn then, and no division by zero reaches the matrices.
+    const double aspect = _viewportSize[0] > 0 && _viewportSize[1] > 0
+                              ? static_cast<double>(_viewportSize[0]) / static_cast<double>(_viewportSize[1])
+                              : 1.0;
+    _uniforms.projectionMatrix = matrixPerspective(kFieldOfView, static_cast<float>(aspect), kNear, kFar);
+
+    _uniforms.cameraPosition = {eye.x, eye.y, eye.z, 1};
+    _uniforms.intercept = {cept_[0], cept_[1], cept_[2], 0};
+    _uniforms.interceptBtm = {ceptBtm_[0], ceptBtm_[1], ceptBtm_[2], 0};
+    _uniforms.clutmode = static_cast<std::uint8_t>(clutmode_ & 0xFF);
+    return changed;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "viewer3d/CLUTSlot.h"
+#include "viewer3d/ViewInput3D.h"
+#include "viewer3d/VolumeTransferFunction.h"
+#include "viewer3d/VolumeUniforms.h"
+
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+
+#include <array>
+#include <cstdint>
+
+// The volume renderer's viewing state and the arithmetic of each frame: the view's
+// movements folded into rotation, zoom and window, then the matrices and the other
+// uniforms. No GPU and no widgets: tests drive it directly.
+class VolumeViewingState {
+public:
+    // The defaults after creation: window 1300 / 1600, no rotation, zoom 0, the whole box.
+    VolumeViewingState();
+
+    // The defaults after a volume hand-over: as after creation but window width 1700.
+    // The CLUT slots and the last frame's matrices stay.
+    void resetForHandOver();
+
+    void setVolumeGeometry(std::uint64_t width, std::uint64_t height, std::uint64_t depth, float cellspaceX,
+                           float cellspaceY, float cellspaceZ);
+    // Drawable size in pixels, each side truncated to an unsigned 32-bit integer.
+    void setDrawableSize(QSizeF size);
+    // The first four points go to slot `index` (0, 1, anything else 2); a list of fewer
+    // than four changes nothing.
+    void updateCLUT(const QList<QPointF>& points, qint32 index);
+
+    // One frame: folds the input in and recomputes the uniforms. Returns true when the
+    // picture differs from the last frame's (input that moved something, or any change of
+    // state since the previous call).
+    bool update(const ViewInput3D& input);
+
+    float zoom() const { return zoom_; }
+    float xrot() const { return xrot_; }
+    float yrot() const { return yrot_; }
+    float zrot() const { return zrot_; }
+    std::int64_t wl() const { return wl_; }
+    std::int64_t ww() const { return ww_; }
+    std::int64_t clutmode() const { return clutmode_; }
+    float xcept() const { return cept_[0]; }
+    float ycept() const { return cept_[1]; }
+    float zcept() const { return cept_[2]; }
+    float xceptBtm() const { return ceptBtm_[0]; }
+    float yceptBtm() const { return ceptBtm_[1]; }
+    float zceptBtm() const { return ceptBtm_[2]; }
+
+    void setZoom(float v) { assign(zoom_, v); }
+    void setXrot(float v) { assign(xrot_, v); }
+    void setYrot(float v) { assign(yrot_, v); }
+    void setZrot(float v) { assign(zrot_, v); }
+    void setWl(std::int64_t v) { assignTransfer(wl_, v); }
+    void setWw(std::int64_t v) { assignTransfer(ww_, v); }
+    void setClutmode(std::int64_t v) { assignTransfer(clutmode_, v); }
+    void setXcept(float v) { assign(cept_[0], v); }
+    void setYcept(float v) { assign(cept_[1], v); }
+    void setZcept(float v) { assign(cept_[2], v); }
+    void setXceptBtm(float v) { assign(ceptBtm_[0], v); }
+    void setYceptBtm(float v) { assign(ceptBtm_[1], v); }
+    void setZceptBtm(float v) { assign(ceptBtm_[2], v); }
+
+    const VolumeUniforms& uniforms() const { return _uniforms; }
+    const std::array<std::int32_t, 2>& wlww() const { return _wlww; }
+    const std::array<CLUTSlot, 3>& clutSlots() const { return slots_; }
+    const std::array<std::uint32_t, 2>& viewportSize() const { return _viewportSize; }
+    // The scale of step 4: the longest physical side becomes 1.
+    Float3 scale() const;
+    // The volume's physical extents and voxel spacing in millimetres.
+    Float3 extents() const;
+    Float3 spacing() const { return {cellspaceX_, cellspaceY_, cellspaceZ_}; }
+    VolumeTransferFunction transferFunction() const;
+    // Counts changes of what turns values into colour and opacity (window, mode, slots).
+    std::uint64_t transferFunctionGeneration() const { return transferGeneration_; }
+
+    // The eye is kept at least this far from the target: at zoom exactly 2 the look-at
+    // matrix would be undefined.
+    static constexpr float kMinimumEyeDistance = 1e-3f;
+
+private:
+    template <typename T>
+    void assign(T& field, T value) {
+        if (field != value)
+            changed_ = true;
+        field = value;
+    }
+    template <typename T>
+    void assignTransfer(T& field, T value) {
+        if (field != value) {
+            changed_ = true;
+            ++transferGeneration_;
+        }
+        field = value;
+    }
+    void setDefaults(std::int64_t windowWidth);
+
+    float zoom_ = 0, xrot_ = 0, yrot_ = 0, zrot_ = 0;
+    std::int64_t wl_ = 0, ww_ = 0, clutmode_ = 0;
+    std::array<float, 3> cept_{}, ceptBtm_{};
+    std::array<CLUTSlot, 3> slots_{};
+    std::uint64_t width_ = 0, height_ = 0, depth_ = 0;
+    float cellspaceX_ = 0, cellspaceY_ = 0, cellspaceZ_ = 0;
+    std::array<std::uint32_t, 2> _viewportSize{0, 0};
+    VolumeUniforms _uniforms;
+    std::array<std::int32_t, 2> _wlww{0, 0};
+    bool changed_ = true;
+    std::uint64_t transferGeneration_ = 0;
+};

@@ -46,7 +46,10 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
     renderer.state().setClutmode(request.clutmode);
     renderer.setQualityOverride(QXRenderer3D::Quality::Full);
     view.drawFrame(nullptr);
-    const QImage image = view.drawFrameOffscreen();
+    // The picture that the view shows at rest: all the passes of the full-quality picture.
+    QImage image;
+    for (int pass = 0; pass < QXRenderer3D::kRefinementPasses; ++pass)
+        image = view.drawFrameOffscreen();
     view.setDelegate(nullptr);
     if (image.isNull()) {
         *error = QStringLiteral("the 3D view could not be drawn (no OpenGL 3.3 context)");

@@ -2,13 +2,19 @@
 // 16-bit little-endian voxels in Hounsfield units, x fastest, then y, then slice, with the
 // spacing of the sample record (0.5898 mm in plane, 0.5 mm between slices).
 //
+// Each voxel is the mean of the phantom over a box one and a half voxels wide, as a scanner's
+// blur would make it: a phantom sampled at voxel centres alone has edges that step a whole
+// voxel at a time, and its surfaces then show every slice as a terrace in 3D.
+//
 // Slice 0 cuts through the lower head (skull, brain, ventricles and three small features); the slices climb 180 mm
 // towards the vertex, which the last slices pass into air. Row 0 is anterior.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +83,20 @@ int headValue(double x, double y, double z) {
     return d < 17.0 ? 42 : 28;  // grey matter over white matter
 }
 
+// The phantom's value at voxel (i, j, k): its mean over the blur box, plus the noise.
+std::int16_t voxelValue(int i, int j, int k) {
+    // The head's centre lies 60 mm above slice 0, in the middle of the plane.
+    constexpr double cx = (kWidth - 1) * kPixel / 2, cy = (kHeight - 1) * kPixel / 2, cz = 60.0;
+    constexpr std::array<double, 3> kOffsets{-0.5, 0.0, 0.5};  // voxels
+    double sum = 0;
+    for (const double dk : kOffsets)
+        for (const double dj : kOffsets)
+            for (const double di : kOffsets)
+                sum += headValue((i + di) * kPixel - cx, (j + dj) * kPixel - cy, (k + dk) * kSlice - cz);
+    const double mean = sum / (kOffsets.size() * kOffsets.size() * kOffsets.size());
+    return static_cast<std::int16_t>(std::lround(mean) + noise(i, j, k));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,31 +104,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT.raw\n", argv[0]);
         return 2;
     }
+    constexpr std::size_t kSliceVoxels = std::size_t{kWidth} * kHeight;
+    std::vector<std::int16_t> volume(kSliceVoxels * kDepth);
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> threads;
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back([&volume, w, workers] {
+                for (int k = w; k < kDepth; k += workers)
+                    for (int j = 0; j < kHeight; ++j)
+                        for (int i = 0; i < kWidth; ++i)
+                            volume[k * kSliceVoxels + std::size_t(j) * kWidth + i] = voxelValue(i, j, k);
+            });
+    }
+    std::vector<unsigned char> bytes(volume.size() * 2);
+    for (std::size_t n = 0; n < volume.size(); ++n) {
+        const auto u = static_cast<std::uint16_t>(volume[n]);
+        bytes[2 * n] = static_cast<unsigned char>(u & 0xFF);
+        bytes[2 * n + 1] = static_cast<unsigned char>(u >> 8);
+    }
     std::FILE* out = std::fopen(argv[1], "wb");
     if (!out) {
         std::perror(argv[1]);
         return 1;
     }
-    // The head's centre lies 60 mm above slice 0, in the middle of the plane.
-    const double cx = (kWidth - 1) * kPixel / 2, cy = (kHeight - 1) * kPixel / 2, cz = 60.0;
-    std::vector<unsigned char> row(kWidth * 2);
-    for (int k = 0; k < kDepth; ++k) {
-        const double z = k * kSlice - cz;
-        for (int j = 0; j < kHeight; ++j) {
-            const double y = j * kPixel - cy;
-            for (int i = 0; i < kWidth; ++i) {
-                const double x = i * kPixel - cx;
-                const int v = headValue(x, y, z) + noise(i, j, k);
-                const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-                row[2 * i] = static_cast<unsigned char>(u & 0xFF);
-                row[2 * i + 1] = static_cast<unsigned char>(u >> 8);
-            }
-            if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) {
-                std::perror(argv[1]);
-                std::fclose(out);
-                return 1;
-            }
-        }
-    }
-    return std::fclose(out) == 0 ? 0 : 1;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (!written)
+        std::perror(argv[1]);
+    return std::fclose(out) == 0 && written ? 0 : 1;
 }

@@ -4,11 +4,15 @@ std::optional<InteractiveQuality::Quality> InteractiveQuality::tick(bool changed
     if (changed) {
         moving_ = true;
         lastChange_ = now;
+        passesLeft_ = 0;
         return Quality::Interactive;
     }
     if (moving_ && now - lastChange_ >= kRestSeconds) {
         moving_ = false;
-        return Quality::Full;
+        passesLeft_ = kRefinementPasses;
     }
-    return std::nullopt;
+    if (moving_ || passesLeft_ == 0)
+        return std::nullopt;
+    --passesLeft_;
+    return Quality::Full;
 }

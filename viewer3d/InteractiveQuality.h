@@ -4,12 +4,14 @@
 
 // Decides at what quality a frame is drawn. While the picture keeps changing (the view
 // moves, a curve or the window is dragged) frames are drawn fast at interactive quality;
-// once nothing has changed for kRestSeconds one frame is drawn at full quality, and then
-// nothing until the next change. A short pause between two drag events is not rest.
+// once nothing has changed for kRestSeconds, kRefinementPasses frames are drawn at full
+// quality, one per tick (the renderer refines one picture with them), and then nothing
+// until the next change. A short pause between two drag events is not rest.
 class InteractiveQuality {
 public:
     enum class Quality { Full, Interactive };
     static constexpr double kRestSeconds = 0.2;
+    static constexpr int kRefinementPasses = 8;
 
     // One tick of the frame clock at time `now` (seconds): whether the state changed since
     // the last tick. Returns the quality of the frame to draw, or nothing when the picture
@@ -21,4 +23,6 @@ public:
 private:
     bool moving_ = false;
     double lastChange_ = 0;
+    // Full-quality frames still to draw at rest.
+    int passesLeft_ = 0;
 };

@@ -23,6 +23,26 @@ QString voxelCount(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
 
 bool isPositiveSpacing(float s) { return std::isfinite(s) && s > 0; }
 
+// Where the rays of each pass of a full-quality picture pass through their pixels, in
+// pixels from the centre: the centre first (so that the first pass is the picture that
+// one ray per pixel gives), then seven points spread over the pixel in the manner of 8x
+// multisampling.
+constexpr std::array<std::array<float, 2>, QXRenderer3D::kRefinementPasses> kPassOffsets{{
+    {0.0f, 0.0f},
+    {-1 / 16.0f, 3 / 16.0f},
+    {5 / 16.0f, 1 / 16.0f},
+    {-3 / 16.0f, -5 / 16.0f},
+    {-5 / 16.0f, 5 / 16.0f},
+    {-7 / 16.0f, -1 / 16.0f},
+    {3 / 16.0f, 7 / 16.0f},
+    {7 / 16.0f, -7 / 16.0f},
+}};
+
+template <typename T>
+void appendBytes(QByteArray& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 }  // namespace
 
 QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
@@ -62,6 +82,19 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     if (!scaleUpPipeline_)
         qCWarning(qxRender) << "scale-up pipeline failed to build; interactive frames use the full resolution:"
                             << error;
+    // The same rectangle, mixing a pass into the running mean of a picture's passes.
+    gpu::RenderPipelineDescriptor accumulate = scaleUp;
+    accumulate.label = QStringLiteral("Accumulate Pipeline");
+    gpu::ColorAttachmentDescriptor& sum = accumulate.colorAttachments[0];
+    sum.pixelFormat = gpu::PixelFormat::RGBA16Float;
+    sum.blendingEnabled = true;
+    sum.sourceRGBBlendFactor = gpu::BlendFactor::SourceAlpha;
+    sum.sourceAlphaBlendFactor = gpu::BlendFactor::SourceAlpha;
+    sum.destinationRGBBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+    sum.destinationAlphaBlendFactor = gpu::BlendFactor::OneMinusSourceAlpha;
+    accumulatePipeline_ = _device->newRenderPipelineState(accumulate, &error);
+    if (!accumulatePipeline_)
+        qCWarning(qxRender) << "accumulation pipeline failed to build; full-quality pictures take one pass:" << error;
 
     _commandQueue = _device->newCommandQueue();
     _vertices = _device->newBuffer(kVolumeCube.data(), sizeof(kVolumeCube));
@@ -70,10 +103,16 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     linear.magFilter = gpu::SamplerMinMagFilter::Linear;
     linearSampler_ = _device->newSamplerState(linear);
 
+    // The sample goes to the GPU at the first frame, unless a volume is handed over before
+    // it (as to every window that the 2D viewer opens): one upload of 189 MB, not two.
     vdata_ = QXData::initWithBundle();
-    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
+    if (const std::optional<QString> failure = checkVolume(*vdata_)) {
         volumeError_ = *failure;
         qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+    } else {
+        state_.setVolumeGeometry(vdata_->width(), vdata_->height(), vdata_->depth(), vdata_->cellspaceX(),
+                                 vdata_->cellspaceY(), vdata_->cellspaceZ());
+        samplePending_ = true;
     }
 }
 
@@ -87,11 +126,22 @@ bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
         return false;
     }
     volumeError_.clear();
+    samplePending_ = false;
     state_.resetForHandOver();
     return true;
 }
 
-std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
+void QXRenderer3D::uploadPendingSample() {
+    if (!samplePending_)
+        return;
+    samplePending_ = false;
+    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
+        volumeError_ = *failure;
+        qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+    }
+}
+
+std::optional<QString> QXRenderer3D::checkVolume(const QXData& record) const {
     const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
     if (w == 0 || h == 0 || d == 0 || !record.hasVolume())
         return QStringLiteral("the volume's buffer does not hold its %1 voxels").arg(voxelCount(w, h, d));
@@ -106,7 +156,13 @@ std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
         return QStringLiteral("the volume of %1 voxels is larger than the graphics card's limit of %2 voxels a side")
             .arg(voxelCount(w, h, d))
             .arg(limit);
+    return std::nullopt;
+}
 
+std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
+    if (std::optional<QString> failure = checkVolume(record))
+        return failure;
+    const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
     gpu::TextureDescriptor descriptor;
     descriptor.textureType = gpu::TextureType::Type3D;
     descriptor.pixelFormat = gpu::PixelFormat::R16Snorm;
@@ -158,7 +214,7 @@ float QXRenderer3D::fullQualityStep() const {
     return finest > 0 ? finest : 1.0f;
 }
 
-VolumeRayParameters QXRenderer3D::rayParameters(Quality quality) const {
+VolumeRayParameters QXRenderer3D::rayParameters(Quality quality, int refinementPass) const {
     VolumeRayParameters p;
     const Float3 e = state_.extents();
     const float step = fullQualityStep() * (quality == Quality::Interactive ? options_.interactiveStepFactor : 1.0f);
@@ -173,6 +229,13 @@ VolumeRayParameters QXRenderer3D::rayParameters(Quality quality) const {
     }
     p.jitterStart = options_.jitter ? 1 : 0;
     p.blockSize = static_cast<std::int32_t>(VolumeBlockGrid::kBlockSize);
+    const auto& viewport = state_.viewportSize();
+    if (quality == Quality::Full && refinementPass > 0 && viewport[0] > 0 && viewport[1] > 0) {
+        const auto& offset = kPassOffsets[static_cast<std::size_t>(refinementPass % kRefinementPasses)];
+        p.refinementPass = refinementPass;
+        p.sampleOffset[0] = 3 * offset[0] / static_cast<float>(viewport[0]);
+        p.sampleOffset[1] = 3 * offset[1] / static_cast<float>(viewport[1]);
+    }
     return p;
 }
 
@@ -181,6 +244,7 @@ void QXRenderer3D::updateCLUT(const QList<QPointF>& points, qint32 index) { stat
 void QXRenderer3D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) { state_.setDrawableSize(size); }
 
 bool QXRenderer3D::updateInMTKView(kit::GPUView& view) {
+    uploadPendingSample();
     ViewInput3D input;
     if (auto* view3d = dynamic_cast<QXMTKView3D*>(&view))
         input = view3d->takeInput();
@@ -195,43 +259,102 @@ void QXRenderer3D::drawInMTKView(kit::GPUView& view) {
     DrawA(view, frameQuality());
 }
 
-bool QXRenderer3D::ensureInteractiveTarget(QSize size) {
-    if (interactiveColor_ && interactiveColor_->width() == static_cast<std::uint32_t>(size.width()) &&
-        interactiveColor_->height() == static_cast<std::uint32_t>(size.height()))
+bool QXRenderer3D::ensureTarget(std::shared_ptr<gpu::Texture>& target, QSize size, gpu::PixelFormat format) {
+    if (target && target->width() == static_cast<std::uint32_t>(size.width()) &&
+        target->height() == static_cast<std::uint32_t>(size.height()))
         return true;
     gpu::TextureDescriptor d;
     d.textureType = gpu::TextureType::Type2D;
-    d.pixelFormat = gpu::PixelFormat::BGRA8Unorm;
+    d.pixelFormat = format;
     d.width = static_cast<std::uint32_t>(size.width());
     d.height = static_cast<std::uint32_t>(size.height());
-    interactiveColor_ = _device->newTexture(d);
-    return interactiveColor_ != nullptr;
+    target = _device->newTexture(d);
+    return target != nullptr;
+}
+
+bool QXRenderer3D::encodeInteractive(gpu::CommandBuffer& commandBuffer, const gpu::RenderPassDescriptor& pass) {
+    const auto& viewport = state_.viewportSize();
+    const double fraction = std::clamp(options_.interactiveResolution, 0.01, 1.0);
+    const QSize reduced(std::max(1, static_cast<int>(std::ceil(viewport[0] * fraction))),
+                        std::max(1, static_cast<int>(std::ceil(viewport[1] * fraction))));
+    if (fraction >= 1 || !scaleUpPipeline_ || !ensureTarget(interactiveColor_, reduced, gpu::PixelFormat::BGRA8Unorm))
+        return false;
+    gpu::RenderPassDescriptor offscreen;
+    offscreen.colorTexture = interactiveColor_;
+    offscreen.clearColor = pass.clearColor;
+    std::unique_ptr<gpu::RenderCommandEncoder> encoder = commandBuffer.renderCommandEncoderWithDescriptor(offscreen);
+    encoder->setLabel(QStringLiteral("InteractiveEncoder"));
+    encodeVolume(*encoder, Quality::Interactive);
+    encoder->endEncoding();
+    std::unique_ptr<gpu::RenderCommandEncoder> scaleUp = commandBuffer.renderCommandEncoderWithDescriptor(pass);
+    scaleUp->setLabel(QStringLiteral("MyRenderEncoder"));
+    encodePicture(*scaleUp, scaleUpPipeline_, interactiveColor_, 1.0f);
+    scaleUp->endEncoding();
+    return true;
+}
+
+QByteArray QXRenderer3D::pictureKey() const {
+    QByteArray key;
+    appendBytes(key, state_.uniforms());
+    appendBytes(key, state_.wlww());
+    appendBytes(key, state_.clutSlots());
+    appendBytes(key, state_.viewportSize());
+    appendBytes(key, rayParameters(Quality::Full));
+    appendBytes(key, _texture.get());
+    return key;
+}
+
+bool QXRenderer3D::encodeRefinement(gpu::CommandBuffer& commandBuffer, const gpu::RenderPassDescriptor& pass) {
+    const auto& viewport = state_.viewportSize();
+    const QSize size(static_cast<int>(viewport[0]), static_cast<int>(viewport[1]));
+    if (!scaleUpPipeline_ || !accumulatePipeline_)
+        return false;
+    const bool sameSize = accumulation_ && accumulation_->width() == static_cast<std::uint32_t>(size.width()) &&
+                          accumulation_->height() == static_cast<std::uint32_t>(size.height());
+    if (!ensureTarget(passColor_, size, gpu::PixelFormat::BGRA8Unorm) ||
+        !ensureTarget(accumulation_, size, gpu::PixelFormat::RGBA16Float))
+        return false;
+    const QByteArray key = pictureKey();
+    if (!sameSize || key != accumulatedKey_) {
+        accumulatedKey_ = key;
+        accumulatedPasses_ = 0;
+    }
+    if (accumulatedPasses_ < kRefinementPasses) {
+        gpu::RenderPassDescriptor offscreen;
+        offscreen.colorTexture = passColor_;
+        offscreen.clearColor = pass.clearColor;
+        std::unique_ptr<gpu::RenderCommandEncoder> cast = commandBuffer.renderCommandEncoderWithDescriptor(offscreen);
+        cast->setLabel(QStringLiteral("PassEncoder"));
+        encodeVolume(*cast, Quality::Full, accumulatedPasses_);
+        cast->endEncoding();
+
+        gpu::RenderPassDescriptor mean;
+        mean.colorTexture = accumulation_;
+        mean.colorLoadAction = gpu::LoadAction::Load;
+        std::unique_ptr<gpu::RenderCommandEncoder> add = commandBuffer.renderCommandEncoderWithDescriptor(mean);
+        add->setLabel(QStringLiteral("AccumulateEncoder"));
+        // The first pass replaces what was there; pass n weighs 1/n in the mean.
+        encodePicture(*add, accumulatePipeline_, passColor_, 1.0f / static_cast<float>(accumulatedPasses_ + 1));
+        add->endEncoding();
+        ++accumulatedPasses_;
+    }
+    std::unique_ptr<gpu::RenderCommandEncoder> show = commandBuffer.renderCommandEncoderWithDescriptor(pass);
+    show->setLabel(QStringLiteral("MyRenderEncoder"));
+    encodePicture(*show, scaleUpPipeline_, accumulation_, 1.0f);
+    show->endEncoding();
+    return true;
 }
 
 void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
+    uploadPendingSample();
     std::unique_ptr<gpu::CommandBuffer> commandBuffer = _commandQueue->commandBuffer();
     commandBuffer->setLabel(QStringLiteral("MyCommand"));
     if (const gpu::RenderPassDescriptor* pass = view.currentRenderPassDescriptor()) {
         const auto& viewport = state_.viewportSize();
         const bool drawable = _pipelineState && _texture && viewport[0] > 0 && viewport[1] > 0;
-        const double fraction = std::clamp(options_.interactiveResolution, 0.01, 1.0);
-        const QSize reduced(std::max(1, static_cast<int>(std::ceil(viewport[0] * fraction))),
-                            std::max(1, static_cast<int>(std::ceil(viewport[1] * fraction))));
-        if (drawable && quality == Quality::Interactive && fraction < 1 && scaleUpPipeline_ &&
-            ensureInteractiveTarget(reduced)) {
-            gpu::RenderPassDescriptor offscreen;
-            offscreen.colorTexture = interactiveColor_;
-            offscreen.clearColor = pass->clearColor;
-            std::unique_ptr<gpu::RenderCommandEncoder> encoder =
-                commandBuffer->renderCommandEncoderWithDescriptor(offscreen);
-            encoder->setLabel(QStringLiteral("InteractiveEncoder"));
-            encodeVolume(*encoder, quality);
-            encoder->endEncoding();
-            std::unique_ptr<gpu::RenderCommandEncoder> scaleUp = commandBuffer->renderCommandEncoderWithDescriptor(*pass);
-            scaleUp->setLabel(QStringLiteral("MyRenderEncoder"));
-            encodeScaleUp(*scaleUp);
-            scaleUp->endEncoding();
-        } else {
+        const bool offscreen = drawable && (quality == Quality::Full ? encodeRefinement(*commandBuffer, *pass)
+                                                                     : encodeInteractive(*commandBuffer, *pass));
+        if (!offscreen) {
             std::unique_ptr<gpu::RenderCommandEncoder> encoder = commandBuffer->renderCommandEncoderWithDescriptor(*pass);
             encoder->setLabel(QStringLiteral("MyRenderEncoder"));
             if (drawable)
@@ -245,9 +368,9 @@ void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
     commandBuffer->commit();
 }
 
-void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality) {
+void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass) {
     const std::array<CLUTSlot, 3>& curves = state_.clutSlots();
-    const VolumeRayParameters parameters = rayParameters(quality);
+    const VolumeRayParameters parameters = rayParameters(quality, refinementPass);
     encoder.setRenderPipelineState(_pipelineState);
     encoder.setVertexBuffer(_vertices, 0, 0);
     encoder.setVertexBytes(&state_.uniforms(), sizeof(VolumeUniforms), 1);
@@ -265,9 +388,13 @@ void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality qual
     encoder.drawPrimitives(gpu::PrimitiveType::Triangle, 0, static_cast<int>(kVolumeCube.size()));
 }
 
-void QXRenderer3D::encodeScaleUp(gpu::RenderCommandEncoder& encoder) {
-    encoder.setRenderPipelineState(scaleUpPipeline_);
-    encoder.setFragmentTexture(interactiveColor_, 0);
+void QXRenderer3D::encodePicture(gpu::RenderCommandEncoder& encoder,
+                                 const std::shared_ptr<gpu::RenderPipelineState>& pipeline,
+                                 const std::shared_ptr<gpu::Texture>& picture, float weight) {
+    const std::array<float, 4> block{weight, 0, 0, 0};  // a std140 block is 16 bytes at least
+    encoder.setRenderPipelineState(pipeline);
+    encoder.setFragmentTexture(picture, 0);
     encoder.setFragmentSamplerState(linearSampler_, 0);
+    encoder.setFragmentBytes(block.data(), sizeof block, 0);
     encoder.drawPrimitives(gpu::PrimitiveType::TriangleStrip, 0, 4);
 }

@@ -20,7 +20,10 @@ class QXMTKView3D;
 // per-frame arithmetic live in VolumeViewingState; this class takes the view's input once
 // per frame, keeps the GPU objects (pipelines, the volume as one filterable 3D texture,
 // the map of empty blocks) and encodes the frames. While the picture changes it draws at
-// interactive quality (a quarter of the pixels, a coarser step), then once at full quality.
+// interactive quality (a quarter of the pixels, a coarser step). At rest it refines one
+// picture at full quality: each pass casts every pixel's ray through another point of the
+// pixel, and the view shows the mean of the passes so far, which smooths the fine patterns
+// (moiré) that one ray per pixel makes of structures finer than a pixel.
 class QXRenderer3D : public QObject, public kit::GPUViewDelegate, public ClutOpacityViewDelegate {
     Q_OBJECT
 
@@ -29,7 +32,8 @@ public:
     // Seconds since some fixed start; tests drive their own clock.
     using Clock = std::function<double()>;
 
-    // Builds the pipelines and uploads the sample volume with the creation defaults.
+    // Builds the pipelines and takes the sample volume with the creation defaults (uploaded
+    // at the first frame unless another volume is handed over first).
     explicit QXRenderer3D(QXMTKView3D& view, Clock clock = {});
     ~QXRenderer3D() override;
 
@@ -50,7 +54,7 @@ public:
     bool updateVolumeDataWithQXData(const QXData& record);
     // Why the last volume offered was not taken; empty when it was.
     const QString& volumeError() const { return volumeError_; }
-    bool hasVolume() const { return _texture != nullptr; }
+    bool hasVolume() const { return _texture != nullptr || samplePending_; }
 
     // The volume loaded at creation (the sample).
     const std::shared_ptr<QXData>& vdata() const { return vdata_; }
@@ -77,11 +81,16 @@ public:
     // rule of InteractiveQuality.
     void setQualityOverride(std::optional<Quality> quality) { qualityOverride_ = quality; }
     // The parameters of the ray march at each quality.
-    VolumeRayParameters rayParameters(Quality quality) const;
+    VolumeRayParameters rayParameters(Quality quality, int refinementPass = 0) const;
     // The quality at which the current state is drawn.
     Quality frameQuality() const { return qualityOverride_.value_or(drawQuality_.value_or(quality_.current())); }
     // The quality of the last frame encoded with a render pass.
     Quality lastDrawnQuality() const { return lastDrawnQuality_; }
+
+    // Passes of one full-quality picture, and how many the picture on screen holds (0 after
+    // a change; a redraw at rest with all of them shows the picture again without casting).
+    static constexpr int kRefinementPasses = InteractiveQuality::kRefinementPasses;
+    int refinementPasses() const { return accumulatedPasses_; }
 
     // Step between samples at full quality: the finest voxel spacing, in mm.
     float fullQualityStep() const;
@@ -91,16 +100,31 @@ signals:
     void volumeRefused(const QString& reason);
 
 private:
+    // Why the volume cannot be shown, found without the GPU's help; nothing when it may be.
+    std::optional<QString> checkVolume(const QXData& record) const;
     // Uploads the volume; on failure returns why and changes nothing.
     std::optional<QString> uploadVolume(const QXData& record);
+    void uploadPendingSample();
     void refreshVisibilityMap();
-    void encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality);
-    void encodeScaleUp(gpu::RenderCommandEncoder& encoder);
-    bool ensureInteractiveTarget(QSize size);
+    void encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass = 0);
+    // Draws `picture` over the whole target, mixed in with `weight` by a blending pipeline.
+    void encodePicture(gpu::RenderCommandEncoder& encoder, const std::shared_ptr<gpu::RenderPipelineState>& pipeline,
+                       const std::shared_ptr<gpu::Texture>& picture, float weight);
+    // Makes `target` a colour texture of `size` and `format`; returns whether it is one.
+    bool ensureTarget(std::shared_ptr<gpu::Texture>& target, QSize size, gpu::PixelFormat format);
+    // Draws at reduced resolution offscreen and scales the picture up into `pass`. Returns
+    // false when the picture is to be drawn directly.
+    bool encodeInteractive(gpu::CommandBuffer& commandBuffer, const gpu::RenderPassDescriptor& pass);
+    // Casts the next pass of the full-quality picture and shows the mean of the passes.
+    // Returns false when the offscreen targets cannot be had (then one pass is drawn directly).
+    bool encodeRefinement(gpu::CommandBuffer& commandBuffer, const gpu::RenderPassDescriptor& pass);
+    // Everything that decides the full-quality picture: a different key starts it again.
+    QByteArray pictureKey() const;
 
     std::shared_ptr<gpu::Device> _device;
     std::shared_ptr<gpu::RenderPipelineState> _pipelineState;
     std::shared_ptr<gpu::RenderPipelineState> scaleUpPipeline_;
+    std::shared_ptr<gpu::RenderPipelineState> accumulatePipeline_;
     std::unique_ptr<gpu::CommandQueue> _commandQueue;
     std::shared_ptr<gpu::DepthStencilState> _depthState;
     std::shared_ptr<gpu::SamplerState> linearSampler_;
@@ -108,8 +132,13 @@ private:
     std::shared_ptr<gpu::Texture> _texture;
     std::shared_ptr<gpu::Texture> visibilityTexture_;
     std::shared_ptr<gpu::Texture> interactiveColor_;
+    std::shared_ptr<gpu::Texture> passColor_;
+    std::shared_ptr<gpu::Texture> accumulation_;
+    int accumulatedPasses_ = 0;
+    QByteArray accumulatedKey_;
 
     std::shared_ptr<QXData> vdata_;
+    bool samplePending_ = false;
     VoxelBuffer _data;
     VolumeBlockGrid blocks_;
     std::uint64_t mappedGeneration_ = ~std::uint64_t{0};

@@ -2,6 +2,7 @@
 
 #include "viewer3d/Float4x4.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // How the ray caster marches, sent beside the uniforms (std140 on the GPU side).
@@ -12,9 +13,11 @@ struct alignas(16) VolumeRayParameters {
     std::int32_t skipEmptySpace = 1;    // leap over blocks that the map marks empty
     std::int32_t jitterStart = 1;       // offset each pixel's first sample by a fraction of a step
     std::int32_t blockSize = 8;         // voxels per side of a block of the map
-    std::int32_t padding[3] = {};
+    std::int32_t refinementPass = 0;    // which full-quality pass of one picture: varies the jitter
+    float sampleOffset[2] = {0, 0};     // where in the pixel the rays pass, in clip-space units
     // Rays are cast only inside this box (texture space): where something can show.
     Float4 visibleLow{0, 0, 0, 0};
     Float4 visibleHigh{1, 1, 1, 0};
 };
 static_assert(sizeof(VolumeRayParameters) == 80);
+static_assert(offsetof(VolumeRayParameters, sampleOffset) == 40);  // a vec2 on the GPU side

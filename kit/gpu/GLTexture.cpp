@@ -18,6 +18,7 @@ constexpr GLFormat kFormats[] = {
     {PixelFormat::RG16Sint, GL_RG16I, GL_RG_INTEGER, GL_SHORT, false, false},
     {PixelFormat::R32Float, GL_R32F, GL_RED, GL_FLOAT, true, true},
     {PixelFormat::RGBA8Unorm, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true, true},
+    {PixelFormat::RGBA16Float, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, true, true},
     {PixelFormat::BGRA8Unorm, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true, true},
     {PixelFormat::Depth32Float, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, true, false},
 };

@@ -11,6 +11,7 @@ std::size_t bytesPerPixel(PixelFormat format) {
     case PixelFormat::RG16Sint: return 4;
     case PixelFormat::R32Float: return 4;
     case PixelFormat::RGBA8Unorm: return 4;
+    case PixelFormat::RGBA16Float: return 8;
     case PixelFormat::BGRA8Unorm: return 4;
     case PixelFormat::Depth32Float: return 4;
     case PixelFormat::Invalid: break;

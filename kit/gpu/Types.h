@@ -19,6 +19,7 @@ enum class PixelFormat {
     RG16Sint,     // GL_RG16I: two signed 16-bit integers per texel
     R32Float,     // GL_R32F
     RGBA8Unorm,   // GL_RGBA8
+    RGBA16Float,  // GL_RGBA16F: a colour target that sums pictures without losing their 8 bits
     BGRA8Unorm,   // the views' colour format
     Depth32Float, // the views' depth format
 };
@@ -83,7 +84,7 @@ struct TextureDescriptor {
 
 // What a frame draws into: the view's framebuffer and its vertex array object (GL shares
 // neither between contexts), cleared as the view asks; or, when colorTexture is set, that
-// texture (BGRA8Unorm, RGBA8Unorm or R32Float) with depthTexture (Depth32Float, the same
+// texture (BGRA8Unorm, RGBA8Unorm, RGBA16Float or R32Float) with depthTexture (Depth32Float, the same
 // size) as its depth when there is one. framebuffer, size and hasDepth then play no part.
 struct RenderPassDescriptor {
     std::uint32_t framebuffer = 0;

@@ -29,6 +29,7 @@ flat in int greyscale;
 flat in vec4 march;
 flat in vec4 options;
 flat in float termination;
+flat in float jitterSeed;
 
 out vec4 color;
 
@@ -129,8 +130,12 @@ vec4 segment(float previous, float value) {
 
 float storedValue(vec3 p) { return texture(FragmentTexture0, p).r * 32767.0; }
 
-// Interleaved gradient noise: a start offset per pixel that shows no pattern.
-float jitter(vec2 pixel) { return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715)))); }
+// Interleaved gradient noise: a start offset per pixel that shows no pattern, moved for each
+// pass of a picture so that the passes' offsets differ.
+float jitter(vec2 pixel) {
+    pixel += 5.588238 * jitterSeed;
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+}
 
 void main() {
     vec3 d = texCoord - eyeTex;

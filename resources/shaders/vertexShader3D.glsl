@@ -28,6 +28,8 @@ layout(std140) uniform VertexBuffer9 {
     int skipEmptySpace;
     int jitterStart;
     int blockSize;
+    int refinementPass;
+    vec2 sampleOffset;  // clip-space units
     vec4 visibleLow;   // the part of the volume where something can show, in texture space
     vec4 visibleHigh;
 };
@@ -43,6 +45,7 @@ flat out int greyscale;
 flat out vec4 march;        // extents in mm, step in mm
 flat out vec4 options;      // step / reference length, skipping, jitter, block size
 flat out float termination;
+flat out float jitterSeed;
 
 void main() {
     int vertex = gl_VertexID;
@@ -59,8 +62,11 @@ void main() {
     // The ray leaves through this face unless the eye lies outside it.
     bool exitFace = plane > 0.5 ? eyeTex[axis] <= plane : eyeTex[axis] >= plane;
 
-    gl_Position = exitFace ? projectionMatrix * viewMatrix * modelMatrix * vec4(position, 1.0)
-                           : vec4(2.0, 2.0, 2.0, 1.0);
+    vec4 clip = projectionMatrix * viewMatrix * modelMatrix * vec4(position, 1.0);
+    // Moving the picture by a fraction of a pixel sends each pixel's ray through another
+    // point of it.
+    clip.xy += sampleOffset * clip.w;
+    gl_Position = exitFace ? clip : vec4(2.0, 2.0, 2.0, 1.0);
 
     boxLow = max(clamp(interceptBtm.xyz, 0.0, 1.0), visibleLow.xyz);
     boxHigh = min(clamp(intercept.xyz, 0.0, 1.0), visibleHigh.xyz);
@@ -75,4 +81,5 @@ void main() {
     march = extentsAndStep;
     options = vec4(extentsAndStep.w / referenceLength, float(skipEmptySpace), float(jitterStart), float(blockSize));
     termination = terminationOpacity;
+    jitterSeed = float(refinementPass);
 }

@@ -1,5 +1,5 @@
 #version 330 core
-// A rectangle over the whole drawable for the picture drawn at reduced resolution.
+// A rectangle over the whole target for a picture drawn offscreen.
 
 out vec2 texCoord;
 

@@ -575,6 +575,7 @@ TEST_F(GLBackendTest, TexturesBeyondTheGPUsLimitsOrFormatsAreRefused) {
         {"a normalized 16-bit volume", F::R16Snorm, 5, 3, 2, true},
         {"a colour target", F::BGRA8Unorm, 64, 48, 0, true},
         {"an RGBA colour target", F::RGBA8Unorm, 64, 48, 0, true},
+        {"a half-float colour target", F::RGBA16Float, 64, 48, 0, true},
         {"a depth target", F::Depth32Float, 64, 48, 0, true},
         {"a volume too wide", F::R16Snorm, max3D + 1, 1, 1, false},
         {"a volume too high", F::R16Snorm, 1, max3D + 1, 1, false},

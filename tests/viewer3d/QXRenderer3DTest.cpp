@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -107,6 +110,26 @@ TEST(QXRenderer3DTest, CreationUploadsTheSampleOnceAsFilterableSignedWords) {
     EXPECT_EQ(volume->uploadCount(), 1) << "uploaded once, not per frame";
 }
 
+// Every window that the 2D viewer opens gets a volume handed over at once: the sample is
+// then never sent to the GPU, only the volume handed over.
+TEST(QXRenderer3DTest, AHandOverBeforeTheFirstFrameUploadsOnlyTheVolumeHandedOver) {
+    Fixture f;
+    EXPECT_TRUE(f.renderer.hasVolume());
+    EXPECT_EQ(f.renderer.state().spacing().z, 0.5f) << "the sample's geometry before any frame";
+    EXPECT_EQ(f.device->texturesMade(), 0) << "nothing uploaded at creation";
+    ASSERT_TRUE(f.renderer.updateVolumeDataWithQXData(smallVolume(20, 10, 5, 1000)));
+    f.frame();
+    f.frame();
+    const gpu::RecordingTexture* volume = texture(find(volumeEncoder(f.last()), Kind::FragmentTexture, 0));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->descriptor().width, 20u);
+    EXPECT_EQ(volume->uploadCount(), 1);
+    for (const gpu::RecordedCommandBuffer& b : f.device->committed())
+        for (const gpu::RecordedEncoder& e : b.encoders)
+            if (const gpu::RecordingTexture* t = texture(find(e, Kind::FragmentTexture, 0)))
+                EXPECT_NE(t->descriptor().width, 512u) << "the sample was drawn";
+}
+
 TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     Fixture f;
     f.renderer.updateCLUT(curve(50), 0);
@@ -117,9 +140,13 @@ TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     const gpu::RecordedCommandBuffer& buffer = f.last();
     EXPECT_EQ(buffer.label, "MyCommand");
     EXPECT_TRUE(buffer.presented);
-    ASSERT_EQ(buffer.encoders.size(), 1u);
+    ASSERT_EQ(buffer.encoders.size(), 3u) << "the first pass of the picture, its mean, the mean shown";
     const gpu::RecordedEncoder& e = buffer.encoders[0];
-    EXPECT_EQ(e.label, "MyRenderEncoder");
+    EXPECT_EQ(e.label, "PassEncoder");
+    ASSERT_TRUE(e.pass.colorTexture);
+    EXPECT_EQ(e.pass.colorTexture->pixelFormat(), f.view.colorPixelFormat());
+    EXPECT_EQ(e.pass.colorTexture->width(), 800u);
+    EXPECT_EQ(e.pass.colorTexture->height(), 600u);
 
     const gpu::RecordedCommand* cube = find(e, Kind::VertexBuffer, 0);
     ASSERT_NE(cube, nullptr);
@@ -169,6 +196,9 @@ TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     EXPECT_FLOAT_EQ(p.extentsAndStep.w, 0.5f);
     EXPECT_EQ(p.referenceLength, 1);
     EXPECT_EQ(p.skipEmptySpace, 1);
+    EXPECT_EQ(p.refinementPass, 0);
+    EXPECT_EQ(p.sampleOffset[0], 0) << "the first pass casts through the pixels' centres";
+    EXPECT_EQ(p.sampleOffset[1], 0);
 
     const gpu::RecordedCommand* draw = find(e, Kind::Draw);
     ASSERT_NE(draw, nullptr);
@@ -223,7 +253,7 @@ TEST(QXRenderer3DTest, AFrameWithoutADrawableStillAppliesTheInput) {
     EXPECT_NEAR(f.renderer.state().yrot(), -0.05f, 1e-6f) << "the movement acts once";
 }
 
-TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenOneAtFullQuality) {
+TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenTheFullQualityPasses) {
     Fixture f;
     EXPECT_TRUE(f.renderer.updateInMTKView(f.view)) << "the first frame";
     kit::Event drag;
@@ -250,15 +280,71 @@ TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenOneAtFullQuality) {
 
     f.now = 1.1;
     EXPECT_FALSE(f.renderer.updateInMTKView(f.view)) << "a pause is not rest";
-    f.now = 1.25;
-    EXPECT_TRUE(f.renderer.updateInMTKView(f.view)) << "rest: one frame at full quality";
-    EXPECT_EQ(f.renderer.frameQuality(), QXRenderer3D::Quality::Full);
+    for (int pass = 0; pass < QXRenderer3D::kRefinementPasses; ++pass) {
+        f.now = 1.25 + 0.016 * pass;
+        EXPECT_TRUE(f.renderer.updateInMTKView(f.view)) << "rest: the passes of one full-quality picture";
+        EXPECT_EQ(f.renderer.frameQuality(), QXRenderer3D::Quality::Full);
+    }
     f.now = 3;
     EXPECT_FALSE(f.renderer.updateInMTKView(f.view)) << "at rest nothing new";
     // A curve from the editor counts as movement.
     f.renderer.updateCLUT(curve(100), 0);
     EXPECT_TRUE(f.renderer.updateInMTKView(f.view));
     EXPECT_EQ(f.renderer.frameQuality(), QXRenderer3D::Quality::Interactive);
+}
+
+// The passes of one full-quality picture: each casts through another point of the pixels
+// and enters the mean with weight 1/n; once all are in, a redraw only shows the mean; a
+// change starts the picture again.
+TEST(QXRenderer3DTest, AtRestThePassesOfOnePictureAreAveraged) {
+    Fixture f;
+    f.renderer.setQualityOverride(QXRenderer3D::Quality::Full);
+    const auto weight = [](const gpu::RecordedEncoder& e) {
+        float w = 0;
+        std::memcpy(&w, find(e, Kind::FragmentBytes, 0)->bytes.constData(), sizeof w);
+        return w;
+    };
+    const gpu::Texture* mean = nullptr;
+    std::set<std::pair<float, float>> offsets;
+    for (int pass = 0; pass < QXRenderer3D::kRefinementPasses; ++pass) {
+        f.frame();
+        const gpu::RecordedCommandBuffer& b = f.last();
+        ASSERT_EQ(b.encoders.size(), 3u) << "pass " << pass;
+        VolumeRayParameters p;
+        std::memcpy(&p, find(b.encoders[0], Kind::VertexBytes, 9)->bytes.constData(), sizeof p);
+        EXPECT_EQ(p.refinementPass, pass);
+        // Within three quarters of a pixel of the centre (clip space is 2 / 800 a pixel wide).
+        EXPECT_LE(std::abs(p.sampleOffset[0]) * 400, 0.75f) << "pass " << pass;
+        EXPECT_LE(std::abs(p.sampleOffset[1]) * 300, 0.75f) << "pass " << pass;
+        EXPECT_TRUE(offsets.insert({p.sampleOffset[0], p.sampleOffset[1]}).second) << "pass " << pass << " repeats";
+
+        const gpu::RecordedEncoder& add = b.encoders[1];
+        ASSERT_TRUE(add.pass.colorTexture);
+        EXPECT_EQ(add.pass.colorTexture->pixelFormat(), gpu::PixelFormat::RGBA16Float);
+        EXPECT_EQ(add.pass.colorLoadAction, gpu::LoadAction::Load);
+        EXPECT_EQ(texture(find(add, Kind::FragmentTexture, 0)), b.encoders[0].pass.colorTexture.get());
+        EXPECT_FLOAT_EQ(weight(add), 1.0f / float(pass + 1)) << "pass " << pass;
+        const gpu::RecordedDrawState& blend = find(add, Kind::Draw)->state;
+        EXPECT_TRUE(blend.pipeline->colorAttachments[0].blendingEnabled);
+        EXPECT_EQ(blend.pipeline->colorAttachments[0].sourceRGBBlendFactor, gpu::BlendFactor::SourceAlpha);
+        EXPECT_EQ(blend.pipeline->colorAttachments[0].destinationRGBBlendFactor, gpu::BlendFactor::OneMinusSourceAlpha);
+        mean = add.pass.colorTexture.get();
+
+        const gpu::RecordedEncoder& show = b.encoders[2];
+        EXPECT_FALSE(show.pass.colorTexture) << "the view's own drawable";
+        EXPECT_EQ(texture(find(show, Kind::FragmentTexture, 0)), mean);
+        EXPECT_FLOAT_EQ(weight(show), 1.0f);
+        EXPECT_EQ(f.renderer.refinementPasses(), pass + 1);
+    }
+    f.frame();
+    ASSERT_EQ(f.last().encoders.size(), 1u) << "all passes in: the mean is shown again, nothing is cast";
+    EXPECT_EQ(texture(find(f.last().encoders[0], Kind::FragmentTexture, 0)), mean);
+
+    f.renderer.state().setYrot(0.1f);
+    f.frame();
+    ASSERT_EQ(f.last().encoders.size(), 3u) << "a new picture";
+    EXPECT_FLOAT_EQ(weight(f.last().encoders[1]), 1.0f);
+    EXPECT_EQ(f.renderer.refinementPasses(), 1);
 }
 
 TEST(QXRenderer3DTest, AHandOverResetsTheViewAndKeepsTheCurves) {

@@ -304,3 +304,58 @@ TEST(VolumeRenderingGLTest, InteractiveFramesShowTheSamePictureCoarser) {
     const Difference d = compare(full, interactive);
     EXPECT_LT(d.mean, 3);
 }
+
+// At rest the picture is the mean of passes cast through other points of each pixel: the
+// first pass is the one-ray picture, flat parts stay as they are, and a pattern finer than
+// the pixels (a layer four voxels thick in a checkerboard, 1.2 voxels to a pixel) no longer beats
+// against the pixel grid.
+TEST(VolumeRenderingGLTest, TheRefinedPictureSmoothsWhatIsFinerThanAPixel) {
+    const auto meanGrey = [](const QImage& image, QRect r) {
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / (r.width() * r.height());
+    };
+    const auto refine = [](VolumeView& v) {
+        QImage refined;
+        for (int pass = 1; pass < QXRenderer3D::kRefinementPasses; ++pass)
+            refined = v.frame();
+        EXPECT_EQ(v.renderer().refinementPasses(), QXRenderer3D::kRefinementPasses);
+        return refined;
+    };
+    {
+        VolumeView v({128, 128});
+        v.show(cubeInAir());
+        const QImage first = v.frame();
+        expectClose(first, v.reference(), "the first pass");
+        const QImage refined = refine(v);
+        EXPECT_NEAR(meanGrey(first, QRect(54, 54, 20, 20)), meanGrey(refined, QRect(54, 54, 20, 20)), 2)
+            << "the flat middle keeps its brightness";
+        const QRect a = litBox(first), b = litBox(refined);
+        EXPECT_NEAR(a.left(), b.left(), 1);
+        EXPECT_NEAR(a.right(), b.right(), 1);
+    }
+    // The spread of the grey levels over the middle of the picture.
+    const auto spread = [](const QImage& image) {
+        double sum = 0, squares = 0, n = 0;
+        for (int y = 22; y < 42; ++y)
+            for (int x = 22; x < 42; ++x) {
+                const double g = qGray(image.pixel(x, y));
+                sum += g;
+                squares += g * g;
+                ++n;
+            }
+        const double mean = sum / n;
+        return std::sqrt(std::max(0.0, squares / n - mean * mean));
+    };
+    VolumeView v({64, 64});
+    v.show(makeVolume(64, [](int x, int y, int z) -> std::int16_t {
+        return z >= 30 && z < 34 && (x + y) % 2 == 0 ? 300 : -1000;
+    }));
+    const QImage first = v.frame();
+    const QImage refined = refine(v);
+    const double before = spread(first), after = spread(refined);
+    EXPECT_GT(before, 10) << "one ray per pixel beats against the checkerboard";
+    EXPECT_LT(after, before / 2) << "before " << before << ", after " << after;
+}

@@ -23,7 +23,7 @@ public:
         std::int64_t deltaY = 0;
         std::int64_t swipeZ = 0;
         std::int64_t zoomNotches = 0;
-        QPointF zoomAt;
+        QPointF zoomAt{};
         std::int64_t panX = 0;
         std::int64_t panY = 0;
         bool resetPlacement = false;

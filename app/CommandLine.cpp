@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -30,7 +31,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                     QStringLiteral("FILE.png"));
     const QCommandLineOption info(QStringLiteral("info"),
                                   QStringLiteral("Load PATH without a window and print its volume record."));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the snapshot or the window (default 800x600)."),
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("For snapshots only: the picture of --snapshot2d or --snapshot3d, or "
+                                                 "the window of --snapshot-window (default 800x600)."),
                                   QStringLiteral("WxH"));
     parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, info, size});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
@@ -50,7 +53,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         line.action = Action::Help;
-        line.message = parser.helpText();
+        // Without an application object yet, Qt cannot name the program in its usage line.
+        const QString program = QFileInfo(arguments.value(0)).fileName();
+        line.message = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                 program.isEmpty() ? QStringLiteral("qxviewer") : program);
     } else if (parser.isSet(version)) {
         line.action = Action::Version;
         line.message = QStringLiteral("qxviewer " QX_VERSION);
@@ -88,6 +94,12 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             return line;
         }
         line.clutmode = mode.toInt();
+    }
+    if (parser.isSet(size) && line.action != Action::Snapshot2D && line.action != Action::Snapshot3D &&
+        line.action != Action::SnapshotWindow) {
+        line.action = Action::Error;
+        line.message = QStringLiteral("--size applies to snapshots only (--snapshot2d, --snapshot3d, --snapshot-window)");
+        return line;
     }
     if (parser.isSet(size)) {
         static const QRegularExpression form(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));

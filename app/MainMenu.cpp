@@ -68,3 +68,11 @@ void buildMainMenu(QMenuBar& menuBar) {
                          });
     }
 }
+
+void insertBeforeWindowMenu(QMenuBar& menuBar, QMenu& menu) {
+    QAction* before = nullptr;
+    for (QAction* a : menuBar.actions())
+        if (a->menu() && a->text() == QLatin1String("&Window"))
+            before = a;
+    menuBar.insertMenu(before, &menu);
+}

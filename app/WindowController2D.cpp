@@ -1,8 +1,13 @@
 #include "app/WindowController2D.h"
 
+#include "app/MainMenu.h"
 #include "app/ToolbarItemTable.h"
 #include "kit/NotificationCenter.h"
 #include "kit/Window.h"
+#include "viewer2d/ImageMenu.h"
+#include "viewer2d/ViewController2D.h"
+
+#include <QMenuBar>
 
 #include <array>
 
@@ -27,6 +32,8 @@ void WindowController2D::windowDidLoad() {
     w->setWindowTitle(QStringLiteral("QX viewer"));
     w->resize(800, 700);
     addCustomisableToolbar(*w, toolbarIdentifier, *this);
+    if (auto* content = dynamic_cast<ViewController2D*>(contentViewController()))
+        insertBeforeWindowMenu(*w->menuBar(), *content->imageMenu()->menu());
 }
 
 void WindowController2D::windowWillClose() { setWindow(nullptr); }

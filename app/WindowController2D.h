@@ -3,8 +3,8 @@
 #include "kit/Toolbar.h"
 #include "kit/WindowController.h"
 
-// The 2D viewer window: grey background and the toolbar "ToolBar2D", whose two items
-// switch the viewer between normal viewing and distance measuring.
+// The 2D viewer window: grey background, the toolbar "ToolBar2D", whose two items switch
+// the viewer between normal viewing and distance measuring, and the content's Image menu.
 class WindowController2D : public kit::WindowController, public kit::ToolbarDelegate {
     Q_OBJECT
 

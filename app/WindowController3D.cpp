@@ -1,5 +1,6 @@
 #include "app/WindowController3D.h"
 
+#include "app/MainMenu.h"
 #include "app/ToolbarItemTable.h"
 #include "kit/Window.h"
 #include "viewer3d/QXRenderer3D.h"
@@ -49,11 +50,7 @@ ViewController3D* WindowController3D::vc() const { return _vc; }
 void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
     auto* menu = new QMenu(QStringLiteral("&Rendering"), &menuBar);
     // Between the application's Edit and Window menus.
-    QAction* before = nullptr;
-    for (QAction* a : menuBar.actions())
-        if (a->menu() && a->text() == QLatin1String("&Window"))
-            before = a;
-    menuBar.insertMenu(before, menu);
+    insertBeforeWindowMenu(menuBar, *menu);
     auto* choices = new QActionGroup(menu);
     for (const RenderingChoice& c : kRenderingChoices) {
         QAction* action = menu->addAction(QString::fromLatin1(c.title));

@@ -4,6 +4,8 @@
 
 #include "ui_WindowControllerAbout.h"
 
+#include <QShortcut>
+
 void WindowControllerAbout::windowDidLoad() {
     kit::WindowController::windowDidLoad();
     kit::Window* w = window();
@@ -17,4 +19,6 @@ void WindowControllerAbout::windowDidLoad() {
     palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
     content->setPalette(palette);
     w->setCentralWidget(content);
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    QObject::connect(close, &QShortcut::activated, w, &QWidget::close);
 }

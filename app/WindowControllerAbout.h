@@ -5,7 +5,7 @@
 #include <QColor>
 
 // The About window: the program's name and version and the libraries it is built with,
-// on a dark translucent background.
+// on a dark translucent background. Esc closes it.
 class WindowControllerAbout : public kit::WindowController {
     Q_OBJECT
 

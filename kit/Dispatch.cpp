@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
 
 #include <deque>
 #include <utility>
@@ -39,11 +42,31 @@ private:
     Block block_;
 };
 
+// A pool of its own, never Qt's global one: Qt's raster painter splits large fills over the
+// global pool and waits for them on the main thread, so decoders queued there would freeze
+// every repaint of the window until the load ends.
 class GlobalQueue final : public Queue {
 public:
+    GlobalQueue() { pool_.setMaxThreadCount(QThread::idealThreadCount()); }
     // The pool owns and deletes its runnables.
-    void async(Block block) override { QThreadPool::globalInstance()->start(new Task(std::move(block))); }
+    void async(Block block) override { pool_.start(new Task(std::move(block))); }
+    void finish() {
+        finishing_ = true;
+        pool_.clear();
+        pool_.waitForDone();
+        finishing_ = false;
+    }
+    bool finishing() const { return finishing_; }
+
+private:
+    QThreadPool pool_;
+    std::atomic<bool> finishing_ = false;
 };
+
+GlobalQueue& theGlobalQueue() {
+    static GlobalQueue queue;
+    return queue;
+}
 
 // Blocks wait in order in this queue; each posted event runs the oldest one.
 class MainQueue final : public QObject, public Queue {
@@ -88,15 +111,11 @@ private:
 
 bool currentThreadIsWorker() { return runningTask; }
 
-void finishWork() {
-    QThreadPool::globalInstance()->clear();
-    QThreadPool::globalInstance()->waitForDone();
-}
+void finishWork() { theGlobalQueue().finish(); }
 
-Queue& globalQueue() {
-    static GlobalQueue queue;
-    return queue;
-}
+bool workIsFinishing() { return theGlobalQueue().finishing(); }
+
+Queue& globalQueue() { return theGlobalQueue(); }
 
 Queue& mainQueue() {
     static MainQueue queue;

@@ -17,7 +17,8 @@ public:
     virtual void async(Block block) = 0;
 };
 
-// The process-wide concurrent queue (Qt's global thread pool).
+// The process-wide concurrent queue: a pool of one thread per processor, apart from Qt's
+// global pool, which Qt's painting uses and must always find free.
 Queue& globalQueue();
 // The main thread's queue: blocks run from its event loop, in the order given.
 Queue& mainQueue();
@@ -25,6 +26,8 @@ Queue& mainQueue();
 // At exit: drops the blocks of the global queue that have not started and waits for the
 // running ones, so that none outlives the main queue it would report to.
 void finishWork();
+// True while finishWork waits: long blocks should stop at their next chance.
+bool workIsFinishing();
 
 // True on a thread that is running a block of the global queue: work there should not
 // start threads of its own, the queue already keeps every core busy.

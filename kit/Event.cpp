@@ -44,14 +44,15 @@ Event EventTranslator::mouse(Event::Type type, const QMouseEvent& event, const Q
     e.type = type;
     e.locationInWindow = locationInWindow(receiver, event.position());
     const QPointF global = event.globalPosition();
-    const bool starts = type == Event::Type::LeftMouseDown || type == Event::Type::RightMouseDown;
+    const bool starts = type == Event::Type::LeftMouseDown || type == Event::Type::RightMouseDown ||
+                        type == Event::Type::OtherMouseDown;
     if (!starts) {
         e.deltaX = global.x() - lastGlobal_.x();
         e.deltaY = global.y() - lastGlobal_.y();
     }
     lastGlobal_ = global;
     e.modifierFlags = modifierFlags(event.modifiers());
-    e.clickCount = type == Event::Type::LeftMouseDown || type == Event::Type::RightMouseDown ? 1 : 0;
+    e.clickCount = starts ? 1 : 0;
     return e;
 }
 

@@ -26,6 +26,9 @@ struct Event {
         RightMouseDown,
         RightMouseDragged,
         RightMouseUp,
+        OtherMouseDown,  // the middle button
+        OtherMouseDragged,
+        OtherMouseUp,
         MouseMoved,
         ScrollWheel,
     };

@@ -15,6 +15,9 @@ void EventHandling::dispatch(const Event& event) {
     case Event::Type::RightMouseDown: rightMouseDown(event); break;
     case Event::Type::RightMouseDragged: rightMouseDragged(event); break;
     case Event::Type::RightMouseUp: rightMouseUp(event); break;
+    case Event::Type::OtherMouseDown: otherMouseDown(event); break;
+    case Event::Type::OtherMouseDragged: otherMouseDragged(event); break;
+    case Event::Type::OtherMouseUp: otherMouseUp(event); break;
     case Event::Type::MouseMoved: mouseMoved(event); break;
     case Event::Type::ScrollWheel: scrollWheel(event); break;
     }

@@ -28,6 +28,9 @@ public:
     virtual void rightMouseDown(const Event& event) { passOn(event); }
     virtual void rightMouseDragged(const Event& event) { passOn(event); }
     virtual void rightMouseUp(const Event& event) { passOn(event); }
+    virtual void otherMouseDown(const Event& event) { passOn(event); }
+    virtual void otherMouseDragged(const Event& event) { passOn(event); }
+    virtual void otherMouseUp(const Event& event) { passOn(event); }
     virtual void scrollWheel(const Event& event) { passOn(event); }
     // Whether the click that activates an inactive window also acts in the view.
     virtual bool acceptsFirstMouse(const Event&) const { return false; }

@@ -24,30 +24,48 @@ QStringList fileNames(const QStringList& paths) {
     return names;
 }
 
+// One line for each kind of entry the walk passed over; empty when it passed over none.
+QString passedOverNotice(const PassedOver& passed) {
+    QStringList lines;
+    const qsizetype entries = passed.notRegular.size();
+    if (entries > 0)
+        lines << QStringLiteral("%1 not read, not being a regular file: %2.")
+                     .arg(entries == 1 ? QStringLiteral("1 entry was") : QStringLiteral("%1 entries were").arg(entries),
+                          shortList(fileNames(passed.notRegular)));
+    if (passed.otherNames > 0)
+        lines << QStringLiteral("%1 not read: their names do not end in \".dcm\".")
+                     .arg(passed.otherNames == 1 ? QStringLiteral("1 file was")
+                                                 : QStringLiteral("%1 files were").arg(passed.otherNames));
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     const QFileInfo chosen(path);
+    // Before any rule about names: a mistyped path is not a file of the wrong kind.
+    if (!chosen.exists())
+        return refused(QStringLiteral("No such file or folder"),
+                       QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
+    if (!chosen.isReadable())
+        return refused(QStringLiteral("No permission to read"),
+                       QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)));
     OpenRequest request;
     if (chosen.isDir()) {
-        QStringList others;
-        request.files = getSrcFileArray(path, &others);
-        if (!others.isEmpty())
-            request.notice = QStringLiteral("%1 not read, not being a regular file: %2.")
-                                 .arg(others.size() == 1 ? QStringLiteral("1 entry")
-                                                         : QStringLiteral("%1 entries").arg(others.size()),
-                                      shortList(fileNames(others)));
+        PassedOver passedOver;
+        request.files = getSrcFileArray(path, &passedOver);
+        request.notice = passedOverNotice(passedOver);
         if (request.files.isEmpty())
             return refused(QStringLiteral("No .dcm file in this folder"),
                            QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "
                                           "in any of its subfolders.%2")
                                .arg(QDir::toNativeSeparators(path),
-                                    request.notice.isEmpty() ? QString() : QLatin1Char(' ') + request.notice));
+                                    request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice));
         request.kind = Kind::Series;
         return request;
     }
     qCDebug(qxLoading, "It seems it's just a file.");
-    if (chosen.exists() && !chosen.isFile())
+    if (!chosen.isFile())
         return refused(QStringLiteral("It is not a regular file"),
                        QStringLiteral("%1 is a named pipe, a socket or a device; only regular files are read.")
                            .arg(QDir::toNativeSeparators(path)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loading/dicom/WindowSetting.h"
 #include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
 #include "loading/series/SeriesDictionary.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What one load of a path gave: the volume record and what is told about it, or the alert
 // that says why nothing was opened.
@@ -26,6 +28,8 @@ struct VolumeLoad {
     // What names the volume in window titles: a series' patient name and description, an
     // import's header file name.
     QString volumeName;
+    // The windows a series' first slice suggests, in its order; none for an import.
+    std::vector<WindowSetting> windowSettings;
 
     // Files of the series left out, and why; told after the volume is shown.
     QString notice;

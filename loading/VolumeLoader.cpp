@@ -26,7 +26,7 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
-        return refused(cannotOpen, arrangement.refusal);
+        return refused(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
     const QXDicomFile& first = *arrangement.slices.front();
@@ -56,6 +56,7 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
         if (!part.trimmed().isEmpty())
             name << part.trimmed();
     loaded.volumeName = name.join(QStringLiteral(", "));
+    loaded.windowSettings = first.windowSettings();
     QStringList notices{notice, arrangement.notice};
     notices.removeAll(QString());
     loaded.notice = notices.join(QLatin1Char('\n'));
@@ -86,6 +87,10 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
     loaded.import = std::move(record);
     return loaded;
+}
+
+VolumeLoad stopped() {
+    return refused(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."));
 }
 
 }  // namespace
@@ -135,17 +140,21 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
         return;
     }
     if (series_) {
-        readSeries(files_, series_, [dictionary = series_, notice = notice_, done = std::move(done)] {
-            done(seriesOutcome(dictionary, notice));
-        });
+        readSeries(
+            files_, series_,
+            [dictionary = series_, notice = notice_, cancellation = cancellation_, done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, notice));
+            },
+            cancellation_);
         return;
     }
     // Reading and inflating a large volume takes a while: off the main thread, so that the
     // window stays usable.
-    dispatch::globalQueue().async(
-        [header = *header_, headerPath = headerPath_, dataPath = dataPath_, done = std::move(done)] {
-            dispatch::mainQueue().async([loaded = importOutcome(header, headerPath, dataPath), done] { done(loaded); });
-        });
+    dispatch::globalQueue().async([header = *header_, headerPath = headerPath_, dataPath = dataPath_,
+                                   cancellation = cancellation_, done = std::move(done)] {
+        VolumeLoad loaded = cancellation.isCancelled() ? stopped() : importOutcome(header, headerPath, dataPath);
+        dispatch::mainQueue().async([loaded = std::move(loaded), done] { done(loaded); });
+    });
 }
 
 VolumeLoad loadVolume(const QString& path) {

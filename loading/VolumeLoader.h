@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loading/LoadCancellation.h"
 #include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
 #include "loading/series/SeriesDictionary.h"
@@ -40,6 +41,9 @@ public:
     // Runs the load; `done` gets the outcome on the main thread: before this call returns for
     // a refusal or a series of fewer than 16 files, otherwise later from the main queue.
     void start(std::function<void(VolumeLoad)> done) const;
+    // Gives the load up: its readers stop before their next file and `done` gets a refusal.
+    // Copies of this loader share the flag.
+    const LoadCancellation& cancellation() const { return cancellation_; }
 
 private:
     std::optional<VolumeLoad> refusal_;
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;
+    LoadCancellation cancellation_;
 };
 
 // The whole load of a path (a folder, a ".dcm" file or an NRRD header), waited for in a local

@@ -6,6 +6,8 @@
 #include "kit/Log.h"
 
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,24 +68,26 @@ void AnnotationView::clearMeasurement() {
     mousepoint_ = _originPoint;
 }
 
-bool AnnotationView::conversionsUsable() const { return _frameX > 0 && _frameY > 0 && _realX > 0 && _realY > 0; }
+bool AnnotationView::conversionsUsable() const { return placement().usable(); }
+
+SlicePlacement AnnotationView::placement() const {
+    SlicePlacement p = followed_;
+    p.setView(QSizeF(_frameX, _frameY));
+    p.setSlice(QSizeF(_realX, _realY));
+    return p;
+}
+
+void AnnotationView::followPlacement(const SlicePlacement& placement) {
+    followed_.followZoomAndPan(placement);
+    update();
+}
 
 std::optional<QPointF> AnnotationView::convertPointFrameToReal(QPointF point) const {
-    if (!conversionsUsable())
-        return std::nullopt;
-    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
-    const float ox = (_frameX - _realX * s) / 2;
-    const float oy = (_frameY - _realY * s) / 2;
-    return QPointF((static_cast<float>(point.x()) - ox) / s, (static_cast<float>(point.y()) - oy) / s);
+    return placement().toMillimetres(point);
 }
 
 std::optional<QPointF> AnnotationView::convertPointRealToFrame(QPointF point) const {
-    if (!conversionsUsable())
-        return std::nullopt;
-    const float s = std::min(_frameX, _frameY) / std::max(_realX, _realY);
-    const float ox = (_frameX - _realX * s) / 2;
-    const float oy = (_frameY - _realY * s) / 2;
-    return QPointF(ox + static_cast<float>(point.x()) * s, oy + static_cast<float>(point.y()) * s);
+    return placement().toView(point);
 }
 
 float AnnotationView::distanceFrom(QPointF from, QPointF to) {
@@ -141,6 +145,15 @@ void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer == 1 ? Q
 
 void AnnotationView::leaveEvent(QEvent*) { setCursor(Qt::ArrowCursor); }
 
+// The label starts at the line's end, on its baseline; where it would run past an edge it is
+// moved inside the view, whole.
+QPointF AnnotationView::labelOrigin(QPointF end, const kit::Canvas& canvas, const QFont& font) const {
+    const QFontMetricsF metrics(font);
+    const qreal right = std::max(0.0, bounds().width() - canvas.widthOfText(distanceStr_, font));
+    const qreal top = std::max(metrics.descent(), bounds().height() - metrics.ascent());
+    return {std::clamp(end.x(), 0.0, right), std::clamp(end.y(), metrics.descent(), top)};
+}
+
 void AnnotationView::drawRect(kit::Canvas& canvas) {
     if (_mode2dviewer == 0 || !conversionsUsable())
         return;
@@ -151,7 +164,8 @@ void AnnotationView::drawRect(kit::Canvas& canvas) {
         line.moveTo(start);
         line.lineTo(end);
         canvas.strokePath(line, {kLineColor, kStoredLineWidth, Qt::BevelJoin});
-        canvas.drawText(distanceStr_, end, kit::systemFontOfSize(14), kLabelColor);
+        const QFont font = kit::systemFontOfSize(14);
+        canvas.drawText(distanceStr_, labelOrigin(end, canvas, font), font, kLabelColor);
         return;
     }
     const bool unset = mousedownpoint_.x() == _originPoint.x() || mousedownpoint_.y() == _originPoint.y() ||

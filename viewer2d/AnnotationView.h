@@ -3,6 +3,7 @@
 #include "kit/NotificationCenter.h"
 #include "kit/View.h"
 #include "viewer2d/ROI.h"
+#include "viewer2d/SlicePlacement.h"
 
 #include <QPointer>
 
@@ -24,6 +25,10 @@ public:
 
     // Follows the frame of `view` (and of no other view) from its next change on.
     void observeFrameOfView(kit::GPUView& view);
+
+    // Follows the zoom and pan of the view beneath, so that the stored line is drawn where
+    // its ends are on the slice.
+    void followPlacement(const SlicePlacement& placement);
 
     // View points (y up) to millimetres and back, with the slice placed as the slice
     // renderer shows it. Empty while the view size or the slice size is still unknown.
@@ -66,11 +71,15 @@ private:
     void clearMeasurement();
     void completeMeasurement();
     QPointF location(const kit::Event& event) const;
+    QPointF labelOrigin(QPointF end, const kit::Canvas& canvas, const QFont& font) const;
     bool conversionsUsable() const;
+    // The placement of the slice as the overlay knows its sizes.
+    SlicePlacement placement() const;
 
     int _mode2dviewer = 0;
     float _frameX = 0, _frameY = 0;
     float _realX = 0, _realY = 0;
+    SlicePlacement followed_;
     std::optional<ROI> _curROI;
     const QPointF _originPoint{0, 0};
     float width_ = 512, height_ = 512;

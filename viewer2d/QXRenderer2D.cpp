@@ -5,6 +5,7 @@
 #include "viewer2d/QXMTKView2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 const std::array<QXRenderer2D::SliceVertex, 6> QXRenderer2D::kQuad{{
@@ -128,6 +129,10 @@ void QXRenderer2D::adoptVolume() {
 }
 
 void QXRenderer2D::volumeChanged() {
+    // A new volume opens fitted.
+    placement_.reset();
+    placement_.setSlice(QSizeF(_cellspaceX * static_cast<double>(_width), _cellspaceY * static_cast<double>(_height)));
+    emit placementChanged();
     changed_ = true;
     textureStale_ = true;
     stateUnannounced_ = true;
@@ -168,9 +173,26 @@ void QXRenderer2D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) {
     _viewportSize = {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
 }
 
+bool QXRenderer2D::movePlacement(const QXMTKView2D::Input& input, QSizeF view) {
+    const SlicePlacement before = placement_;
+    placement_.setView(view);
+    if (input.resetPlacement)
+        placement_.reset();
+    if (input.zoomNotches != 0)
+        placement_.zoomAbout(input.zoomAt, std::exp2(static_cast<double>(input.zoomNotches) / 4));
+    if (input.panX != 0 || input.panY != 0)
+        placement_.panBy(QPointF(static_cast<double>(input.panX), -static_cast<double>(input.panY)));
+    return !(placement_ == before);
+}
+
 bool QXRenderer2D::updateInMTKView(kit::GPUView& view) {
-    // Movements made while measuring belong to the measurement: taken, and dropped.
     const QXMTKView2D::Input input = static_cast<QXMTKView2D&>(view).takeInput();
+    // Zoom and pan serve measuring as much as viewing: taken in both modes.
+    if (movePlacement(input, QSizeF(view.size()))) {
+        changed_ = true;
+        emit placementChanged();
+    }
+    // Window and slice movements made while measuring belong to the measurement: dropped.
     if (_mode2dviewer == 0) {
         const bool announce = std::exchange(stateUnannounced_, false);
         if (input.deltaX != 0 || input.deltaY != 0 || announce) {
@@ -198,6 +220,10 @@ void QXRenderer2D::drawInMTKView(kit::GPUView& view) {
     const float ey = _cellspaceY * static_cast<float>(_height);
     const float m = ey > ex ? ey : ex;
     _scale = {ex / m, ey / m, _cellspaceZ * static_cast<float>(_height) / m, 0};
+    const QSizeF points = placement_.view();
+    zoomPan_ = {static_cast<float>(placement_.zoom()),
+                points.width() > 0 ? static_cast<float>(2 * placement_.pan().x() / points.width()) : 0.0f,
+                points.height() > 0 ? static_cast<float>(2 * placement_.pan().y() / points.height()) : 0.0f, 0};
     DrawA(view);
 }
 
@@ -216,6 +242,7 @@ void QXRenderer2D::DrawA(kit::GPUView& view) {
             encoder->setVertexBytes(&selectedZ_, sizeof(selectedZ_), 3);
             encoder->setVertexBytes(_scale.data(), sizeof(_scale), 4);
             encoder->setVertexBytes(&photointerpret_, sizeof(photointerpret_), 5);
+            encoder->setVertexBytes(zoomPan_.data(), sizeof(zoomPan_), 6);
             encoder->setFragmentTexture(_texture, 0);
             encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 6);
         }
@@ -249,6 +276,25 @@ void QXRenderer2D::setSelectedZ(int z) {
     changed_ = true;
     textureStale_ = true;
     emit selectedZChanged();
+}
+
+void QXRenderer2D::setWindow(qint64 wl, qint64 ww) {
+    setWw(ww);
+    setWl(wl);
+}
+
+void QXRenderer2D::showSlice(int z) {
+    const int bounded = std::clamp(z, 0, std::max(selectedZMax_, 0));
+    if (bounded != selectedZ_)
+        setSelectedZ(bounded);
+}
+
+void QXRenderer2D::resetPlacement() {
+    if (placement_.zoom() == 1 && placement_.pan().isNull())
+        return;
+    placement_.reset();
+    changed_ = true;
+    emit placementChanged();
 }
 
 void QXRenderer2D::setPhotointerpret(int code) {

@@ -5,6 +5,7 @@
 #include "loading/nrrd/NRRDfmt.h"
 #include "loading/QXData.h"
 #include "loading/series/SeriesDictionary.h"
+#include "viewer2d/SlicePlacement.h"
 
 #include <QObject>
 
@@ -12,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class QXMTKView2D;
+#include "viewer2d/QXMTKView2D.h"
 
 // Draws one slice of the current volume into the 2D view, with the window (level, width)
 // and the photometric code applied on the GPU. Once per frame it takes the view's mouse and
@@ -48,7 +49,9 @@ public:
 
     void mtkViewDrawableSizeWillChange(kit::GPUView& view, QSizeF size) override;
     // In the normal mode a drag right widens the window, a drag down lowers the level, one
-    // point per unit, and a scroll notch away from the user moves one slice toward 0.
+    // point per unit, and a scroll notch away from the user moves one slice toward 0. In
+    // both modes a Ctrl+scroll notch zooms by 2^(1/4) about the pointer (four notches double),
+    // a middle drag pans, and a middle double click returns to the fitted view.
     bool updateInMTKView(kit::GPUView& view) override;
     void drawInMTKView(kit::GPUView& view) override;
     void DrawA(kit::GPUView& view);
@@ -67,17 +70,29 @@ public:
     void setSelectedZ(int z);
     void setSelectedZMax(int z) { selectedZMax_ = z; }
     void setPhotointerpret(int code);
+    // Shows the window (level, width) given, as one change.
+    void setWindow(qint64 wl, qint64 ww);
+    // Moves to slice `z`, kept within the volume.
+    void showSlice(int z);
+
+    // Where the slice lies in the view; the overlay and the readout convert by it.
+    const SlicePlacement& placement() const { return placement_; }
+    // Back to the fitted view.
+    void resetPlacement();
 
     // What the frame sends to the GPU, for tests and observers.
     int mode2dviewer() const { return _mode2dviewer; }
     std::array<float, 4> scale() const { return _scale; }
     std::array<std::uint32_t, 2> viewportSize() const { return _viewportSize; }
     std::array<std::int32_t, 2> wlww() const { return _wlww; }
+    // Zoom, then the pan as a fraction of the view's half size (x, y up).
+    std::array<float, 4> zoomPan() const { return zoomPan_; }
 
 signals:
     void wlChanged();
     void wwChanged();
     void selectedZChanged();
+    void placementChanged();
 
 private:
     void getPost(const kit::Notification& note);
@@ -88,6 +103,8 @@ private:
                        std::array<float, 3> spacing);
     // Everything that the next picture shows may have changed.
     void volumeChanged();
+    // Folds the zoom and pan input into the placement; true when it changed.
+    bool movePlacement(const QXMTKView2D::Input& input, QSizeF view);
     void fillTexture();
 
     std::shared_ptr<gpu::Device> _device;
@@ -100,6 +117,8 @@ private:
     std::array<std::uint32_t, 2> _viewportSize{0, 0};
     std::array<std::int32_t, 2> _wlww{0, 0};
     std::array<float, 4> _scale{0, 0, 0, 0};
+    std::array<float, 4> zoomPan_{1, 0, 0, 0};
+    SlicePlacement placement_;
     int _mode2dviewer = 0;
     int selectedZ_ = 0;
     int selectedZMax_ = 0;

@@ -2,8 +2,10 @@
 
 #include "kit/Font.h"
 #include "viewer2d/AnnotationView.h"
+#include "viewer2d/ImageMenu.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
+#include "viewer2d/VoxelReadout.h"
 
 #include "ui_ViewController2D.h"
 
@@ -44,6 +46,7 @@ struct LabelUpdate {
 ViewController2D::ViewController2D(std::shared_ptr<gpu::Device> device) : device_(std::move(device)) {}
 
 ViewController2D::~ViewController2D() {
+    currentLoad_.cancel();
     if (_view)
         _view->setDelegate(nullptr);
 }
@@ -63,6 +66,7 @@ QWidget* ViewController2D::loadView() {
     modalityLabel_ = ui.modalityLabel;
     imageSizeLabel_ = ui.imageSizeLabel;
     xfer2Label_ = ui.xfer2Label;
+    valueLabel_ = ui.valueLabel;
     connect(selectedZslider_, &QSlider::valueChanged, this, [this] { selectedZsliderAction(selectedZslider_); });
     return view;
 }
@@ -88,7 +92,21 @@ void ViewController2D::viewDidLoad() {
             observeValueForKeyPath(QString::fromLatin1(keyPath));
         });
 
-    const std::array<std::pair<QLabel*, const char*>, 10> initialTexts{{
+    // Pointer motion reaches the overlay first, which passes it on to the view: the readout
+    // follows it; the view's drag sums never see it.
+    annotationview_->setAcceptsMouseMovedEvents(true);
+    connect(_view, &QXMTKView2D::pointerMoved, this, [this](QPointF at) { showReadout(at); });
+    connect(_view, &QXMTKView2D::pointerLeft, this, [this] { showReadout(std::nullopt); });
+    connect(renderer_.get(), &QXRenderer2D::selectedZChanged, this, [this] { showReadout(pointer_); });
+    connect(renderer_.get(), &QXRenderer2D::placementChanged, this, [this] {
+        annotationview_->followPlacement(renderer_->placement());
+        showReadout(pointer_);
+    });
+    imageMenu_ = std::make_unique<ImageMenu>(*renderer_, *_view);
+    _view->setAcceptDrops(true);
+    _view->installEventFilter(this);
+
+    const std::array<std::pair<QLabel*, const char*>, 11> initialTexts{{
         {wwLabel_, "WW"},
         {wlLabel_, "WL"},
         {patientNameLabel_, "Patient Name: BUNDLE"},
@@ -99,6 +117,7 @@ void ViewController2D::viewDidLoad() {
         {modalityLabel_, "CT"},
         {imageSizeLabel_, "512x512"},
         {xfer2Label_, "LittleEndian"},
+        {valueLabel_, ""},
     }};
     for (const auto& [label, text] : initialTexts) {
         QPalette palette = label->palette();
@@ -135,3 +154,15 @@ void ViewController2D::observeValueForKeyPath(const QString& keyPath) {
         if (keyPath == QLatin1String(u.keyPath) && this->*u.label)
             (this->*u.label)->setText(u.text(*renderer_));
 }
+
+void ViewController2D::showReadout(std::optional<QPointF> pointer) {
+    pointer_ = pointer;
+    if (!valueLabel_)
+        return;
+    const std::optional<VoxelReadout> readout =
+        pointer ? readVoxel(*renderer_->qxdata(), renderer_->selectedZ(), renderer_->photointerpret(),
+                            renderer_->placement(), *pointer, valueUnit_)
+                : std::nullopt;
+    valueLabel_->setText(readout ? readout->text() : QString());
+}
+

@@ -15,14 +15,17 @@
 #include <QSlider>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
+class ImageMenu;
 class LoadingIndicator;
 class QXRenderer2D;
 
 // The content of the 2D viewer window. When its view loads it gives the GPU view a device
 // and the slice renderer, lays the measurement overlay over it, and keeps the window and
-// slice labels in step with the renderer.
+// slice labels in step with the renderer; the value readout follows the pointer. Folders,
+// ".dcm" files and NRRD headers dropped on the view open as the open commands open them.
 class ViewController2D : public kit::ViewController {
     Q_OBJECT
 
@@ -48,6 +51,11 @@ public:
     QLabel* modalityLabel() const { return modalityLabel_; }
     QLabel* imageSizeLabel() const { return imageSizeLabel_; }
     QLabel* xfer2Label() const { return xfer2Label_; }
+    // The voxel under the pointer; empty while the pointer is not over the slice.
+    QLabel* valueLabel() const { return valueLabel_; }
+    // The Image menu (window presets, fitted view, slice keys), which the window puts in its
+    // menu bar.
+    ImageMenu* imageMenu() const { return imageMenu_.get(); }
 
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -74,6 +82,8 @@ public:
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
+    // Takes folders and files dropped on the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void open(const OpenRequest& request);
@@ -88,6 +98,10 @@ private:
     quint64 beginLoad(const QString& what, int total, std::function<int()> progress);
     // Ends the load's progress display; false, and nothing ends, when a newer load began.
     bool finishLoad(quint64 load);
+    // The readout of the voxel under `pointer` (view points), or none.
+    void showReadout(std::optional<QPointF> pointer);
+    // Names the volume shown, then the application.
+    void setWindowTitle(const QString& volumeName);
 
     std::shared_ptr<gpu::Device> device_;
     QPointer<QXMTKView2D> _view;
@@ -100,13 +114,21 @@ private:
     QPointer<QLabel> selectedZLabel_;
     QPointer<QLabel> patientNameLabel_, patientIDLabel_, patientAgeLabel_, patientSexLabel_;
     QPointer<QLabel> modalityLabel_, imageSizeLabel_, xfer2Label_;
+    QPointer<QLabel> valueLabel_;
+    std::unique_ptr<ImageMenu> imageMenu_;
+    // Where the pointer is over the view, while it is; the readout follows slice changes.
+    std::optional<QPointF> pointer_;
+    // The stored values' unit: Hounsfield units for CT.
+    QString valueUnit_ = QStringLiteral("HU");
 
     std::shared_ptr<SeriesDictionary> dicomDictionary_;
     QPointer<LoadingIndicator> loadingIndicator_;
     // Numbers the loads; only the latest one started may show what it read.
     quint64 loadsStarted_ = 0;
+    // The latest load, given up when a newer one starts or the window goes.
+    LoadCancellation currentLoad_;
     bool loading_ = false;
-    // What names the volume shown in the 3D viewers' titles.
+    // What names the volume shown in the window's title and the 3D viewers' titles.
     QString volumeName_ = QStringLiteral("Sample volume");
     Viewer3DLauncher viewers3D_;
 };

@@ -7,10 +7,14 @@
 #include "kit/NotificationCenter.h"
 #include "kit/OpenPanel.h"
 #include "loading/VolumeLoader.h"
+#include "viewer2d/ImageMenu.h"
 #include "viewer2d/LoadingIndicator.h"
 #include "viewer2d/QXRenderer2D.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalBlocker>
 
 #include <array>
@@ -23,6 +27,15 @@ void showAlert(const QString& message, const QString& informative) {
     alert.setMessageText(message);
     alert.setInformativeText(informative);
     alert.runModal();
+}
+
+// The first local path among those dragged; empty when there is none.
+QString droppedPath(const QMimeData* data) {
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return url.toLocalFile();
+    return {};
 }
 
 }  // namespace
@@ -71,6 +84,8 @@ void ViewController2D::load(const VolumeLoader& loader) {
         selectedZslider_->setValue(0);
     }
     const quint64 load = beginLoad(loader.description(), loader.fileCount(), loader.progress());
+    currentLoad_.cancel();
+    currentLoad_ = loader.cancellation();
     // The completion may come after this window closed, or after a newer load began.
     loader.start([self = QPointer(this), load, previous](VolumeLoad loaded) {
         if (self)
@@ -146,9 +161,42 @@ void ViewController2D::announceNewVolume() {
     center.post(QStringLiteral("menuOpenDICOM"), nullptr);
 }
 
+bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _view)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (!droppedPath(enter->mimeData()).isEmpty())
+            enter->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = droppedPath(drop->mimeData());
+        if (path.isEmpty())
+            return true;
+        drop->acceptProposedAction();
+        // After the drop has ended: an alert must not run its loop inside the drag's.
+        QMetaObject::invokeMethod(this, [this, path] { openPath(path); }, Qt::QueuedConnection);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void ViewController2D::setWindowTitle(const QString& volumeName) {
+    const QString application = QStringLiteral("QX viewer");
+    if (QWidget* window = _view ? _view->window() : nullptr)
+        window->setWindowTitle(volumeName.isEmpty() ? application : volumeName + QStringLiteral(" — ") + application);
+}
+
 void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
     volumeName_ = loaded.volumeName;
+    setWindowTitle(loaded.volumeName);
+    imageMenu_->setFileWindows(loaded.windowSettings);
+    valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
     annotationview_->setSliceWidth(static_cast<float>(v.width()));
     annotationview_->setSliceHeight(static_cast<float>(v.height()));
     annotationview_->setCellspaceX(v.cellspaceX());

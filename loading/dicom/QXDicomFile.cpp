@@ -9,6 +9,8 @@
 #include "loading/dicom/TransferSyntaxNames.h"
 #include "loading/VoxelSpacing.h"
 
+#include <QStringList>
+
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -150,6 +152,16 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
     };
     record->setWw(window(DCM_WindowWidth));
     record->setWl(window(DCM_WindowCenter));
+    {
+        const auto centers = decimalValues(view(reader.bytes(DCM_WindowCenter)));
+        const auto widths = decimalValues(view(reader.bytes(DCM_WindowWidth)));
+        const QStringList explanations =
+            reader.text(DCM_WindowCenterWidthExplanation).value_or(QString()).split(QLatin1Char('\\'));
+        for (std::size_t k = 0; k < std::min(centers.size(), widths.size()); ++k)
+            if (centers[k] && widths[k] && *widths[k] >= 1)
+                record->_windowSettings.push_back(
+                    {*centers[k], *widths[k], explanations.value(static_cast<qsizetype>(k)).trimmed()});
+    }
 
     PixelLayout layout{columns, rows, bitsAllocated, bitsStored, false, std::nullopt};
     const auto slope = reader.bytes(DCM_RescaleSlope);

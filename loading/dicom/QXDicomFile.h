@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/VoxelBuffer.h"
+#include "loading/dicom/WindowSetting.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DcmDataset;
 class SliceArena;
@@ -68,6 +70,9 @@ public:
     bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
     const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
     const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
+    // Every window the file suggests, in its order; pairs with a value that is not a
+    // finite number, or a width below 1, are left out.
+    const std::vector<WindowSetting>& windowSettings() const { return _windowSettings; }
 
     void setWl(float v) { _wl.store(v, std::memory_order_relaxed); }
     void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
@@ -102,4 +107,5 @@ private:
     QString _seriesDescription;
     std::optional<std::array<double, 3>> _imagePositionPatient;
     std::optional<std::array<double, 6>> _imageOrientationPatient;
+    std::vector<WindowSetting> _windowSettings;
 };

@@ -35,6 +35,37 @@ struct Usable {
     qint64 instance;
 };
 
+constexpr qsizetype kGapsShown = 5;
+
+// The instance numbers missing between the first and the last stacked one, as ranges:
+// "Instances 2 to 5 and 9 are missing: ...". Empty when there is no gap.
+QString missingInstances(const std::vector<Usable>& stacked) {
+    QStringList ranges;
+    qint64 missing = 0;
+    for (std::size_t k = 1; k < stacked.size(); ++k) {
+        const qint64 from = stacked[k - 1].instance + 1, to = stacked[k].instance - 1;
+        if (from > to)
+            continue;
+        missing += to - from + 1;
+        ranges << (from == to ? QString::number(from) : QStringLiteral("%1 to %2").arg(from).arg(to));
+    }
+    if (ranges.isEmpty())
+        return {};
+    QString listed;
+    if (ranges.size() > kGapsShown)
+        listed = QStringLiteral("%1 and %2 more gaps (%3 instances in all)")
+                     .arg(ranges.mid(0, kGapsShown).join(QStringLiteral(", ")))
+                     .arg(ranges.size() - kGapsShown)
+                     .arg(missing);
+    else if (ranges.size() == 1)
+        listed = ranges.front();
+    else
+        listed = ranges.mid(0, ranges.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + ranges.back();
+    return QStringLiteral("%1 %2 %3 missing: distances between slices may be wrong.")
+        .arg(missing == 1 ? QStringLiteral("Instance") : QStringLiteral("Instances"), listed,
+             missing == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
 }  // namespace
 
 double sliceDistance(const QXDicomFile& first, const QXDicomFile& second) {
@@ -135,6 +166,9 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
                     static_cast<int>(series.size()), static_cast<long long>(series.front().instance));
             break;
         }
+
+    if (const QString gaps = missingInstances(series); !gaps.isEmpty())
+        notices << gaps;
 
     for (const Usable& u : series)
         result.slices.push_back(u.read->record);

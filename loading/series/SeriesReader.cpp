@@ -15,8 +15,9 @@ std::array<FileRange, 17> readingChunks(qsizetype fileCount) {
     return chunks;
 }
 
-void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into) {
-    for (qsizetype i = range.begin; i < range.end; ++i) {
+void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into,
+                     const LoadCancellation& cancellation) {
+    for (qsizetype i = range.begin; i < range.end && !cancellation.isCancelled(); ++i) {
         // Memory the toolkit cannot have for one file makes that file unreadable, not the
         // load fail: nothing may leave a reading task.
         SeriesDictionary::Record record;
@@ -29,17 +30,18 @@ void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary
     }
 }
 
-void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done) {
+void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done,
+                const LoadCancellation& cancellation) {
     if (files.size() < kParallelReadFiles) {
-        readSeriesFiles(files, {0, files.size()}, *into);
+        readSeriesFiles(files, {0, files.size()}, *into, cancellation);
         done();
         return;
     }
     const dispatch::Group group;
     const std::array<FileRange, 17> chunks = readingChunks(files.size());
     for (std::size_t k = 0; k < chunks.size(); ++k)
-        group.async(dispatch::globalQueue(), [files, range = chunks[k], into, k] {
-            readSeriesFiles(files, range, *into);
+        group.async(dispatch::globalQueue(), [files, range = chunks[k], into, k, cancellation] {
+            readSeriesFiles(files, range, *into, cancellation);
             if (k < 16)
                 qCDebug(qxLoading, "file reading %d finished", static_cast<int>(k));
             else

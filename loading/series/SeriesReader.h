@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loading/LoadCancellation.h"
 #include "loading/series/SeriesDictionary.h"
 
 #include <QStringList>
@@ -20,10 +21,14 @@ struct FileRange {
 constexpr qsizetype kParallelReadFiles = 16;
 std::array<FileRange, 17> readingChunks(qsizetype fileCount);
 
-// Reads the files of the range, in order, into the dictionary.
-void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into);
+// Reads the files of the range, in order, into the dictionary; stops before the next file
+// once the load is cancelled.
+void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into,
+                     const LoadCancellation& cancellation = {});
 
 // Reads every file of the list into the dictionary, then runs `done`: below 16 files on
 // the calling thread before returning; otherwise as the 17 tasks on the global queue, with
 // `done` on the main queue after the last, and the call returns before any file is read.
-void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done);
+// A cancelled load's tasks read no further file; `done` still follows them.
+void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done,
+                const LoadCancellation& cancellation = {});

@@ -9,6 +9,7 @@
 #include "kit/Responder.h"
 #include "kit/Storyboard.h"
 #include "../loading/SeriesFixture.h"
+#include "../support/BusyWorkers.h"
 #include "kit/Window.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +116,20 @@ TEST_F(AppDelegateTest, EachAboutCommandOpensAnAboutWindowWithTheDarkBackground)
     EXPECT_TRUE(controller.expired());
 }
 
+TEST_F(AppDelegateTest, AnAboutWindowShowsTheMenuBarAndEscClosesIt) {
+    menuCommand(*windows().first(), "menuAboutAction")->trigger();
+    ASSERT_EQ(windows().size(), 2);
+    const QPointer<kit::Window> about = windows()[1];
+    EXPECT_TRUE(about->menuBar()->isVisible());
+    EXPECT_GT(about->menuBar()->height(), 0);
+    // Xvfb has no window manager to activate the new window, as a desktop would.
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull()) << "Esc closed the About window";
+    EXPECT_EQ(windows().size(), 1);
+}
+
 TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
     menuCommand(*windows().first(), "menuAboutAction")->trigger();
     struct Command {
@@ -176,8 +190,12 @@ TEST_F(AppDelegateTest, QuittingDuringALoadLeavesNoReaderBehind) {
     ASSERT_NE(viewer, nullptr);
     viewer->openPath(dir.path());
     ASSERT_TRUE(viewer->isLoading());
+    const std::shared_ptr<SeriesDictionary> reading = viewer->dicomDictionary();
     kit::Application::shared().terminate();
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    const qsizetype read = reading->count();
+    EXPECT_LT(read, 300) << "the readers stopped between files";
+    support::drainGlobalQueue();
+    EXPECT_EQ(reading->count(), read) << "no reader was still running";
     EXPECT_TRUE(windows().isEmpty());
 }
 

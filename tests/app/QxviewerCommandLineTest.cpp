@@ -41,11 +41,15 @@ TEST(QxviewerCommandLineTest, HelpVersionAndMistakes) {
     const Outcome help = qxviewer({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("--snapshot2d")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: qxviewer [options] [PATH]\n")) << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains("<executable_name>")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("snapshots only")) << help.out.toStdString();
     const Outcome version = qxviewer({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("qxviewer ")) << version.out.toStdString();
     for (const QStringList& wrong : {QStringList{"--no-such-option"}, QStringList{"--snapshot2d", "x.png", "--size", "0x5"},
-                                     QStringList{"--snapshot2d", "x.png", "--size", "wide"}}) {
+                                     QStringList{"--snapshot2d", "x.png", "--size", "wide"},
+                                     QStringList{"--size", "640x480"}}) {
         const Outcome r = qxviewer(wrong);
         EXPECT_EQ(r.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("qxviewer: ")) << r.err.toStdString();
@@ -132,13 +136,17 @@ TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {
     EXPECT_TRUE(r.out.contains("xxh64: " + hashText(voxels))) << r.out.toStdString();
 
     QDir().mkpath(dir.filePath("empty"));
+    QFile zip(dir.filePath("vol.zip"));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.close();
     const struct {
         QString path;
         const char* said;
     } refusals[] = {
         {dir.filePath("empty"), "No .dcm file in this folder"},
         {dir.filePath("vol.zip"), "It is a .zip file"},
-        {dir.filePath("missing.dcm"), "The series could not be opened"},
+        {dir.filePath("missing.dcm"), "No such file or folder"},
+        {QStringLiteral("/nonexistent"), "No such file or folder"},
     };
     for (const auto& c : refusals) {
         const Outcome refused = qxviewer({"--info", c.path}, false);

@@ -1,13 +1,18 @@
 // Dispatch groups and queues: work that follows a set of blocks, on the main thread.
 #include "kit/Dispatch.h"
 
+#include "../support/BusyWorkers.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +106,56 @@ TEST(DispatchTest, FinishingWorkDropsWhatHasNotStartedAndWaitsForTheRest) {
     EXPECT_LT(done, 40) << "blocks that had not started were dropped";
     QThread::msleep(60);
     EXPECT_EQ(finished.load(), done) << "nothing runs afterwards";
+}
+
+// Long blocks learn that the application is ending, so they can stop early rather than
+// hold up the exit; afterwards new work runs as before.
+TEST(DispatchTest, RunningBlocksAreToldWhileWorkIsFinishing) {
+    std::atomic<bool> running = false, told = false;
+    dispatch::globalQueue().async([&] {
+        running = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!dispatch::workIsFinishing() && clock.elapsed() < 30000)
+            QThread::msleep(1);
+        told = dispatch::workIsFinishing();
+    });
+    while (!running)
+        QThread::msleep(1);
+    EXPECT_FALSE(dispatch::workIsFinishing());
+    dispatch::finishWork();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(dispatch::workIsFinishing());
+}
+
+// Qt's raster painter splits a large fill over Qt's global thread pool and waits for the
+// parts on the calling thread. The queue's workers, all blocked here on a latch that only
+// this test opens, must leave that pool free: the fill returns while they still wait. (A
+// watchdog opens the latch after a long while, so a failure fails instead of hanging.)
+TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
+    support::BusyWorkers busy;
+    ASSERT_TRUE(busy.busy()) << "every worker runs a blocked block";
+    std::atomic<bool> filled = false, watchdogOpened = false;
+    std::thread watchdog([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!filled && clock.elapsed() < 30000)
+            QThread::msleep(10);
+        if (!filled) {
+            watchdogOpened = true;
+            busy.release();
+        }
+    });
+    QImage image(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        // A translucent colour, as the window's background: blended span by span.
+        painter.fillRect(image.rect(), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
+    }
+    filled = true;
+    watchdog.join();
+    EXPECT_FALSE(watchdogOpened) << "the fill waited for the queue's workers";
+    EXPECT_EQ(image.pixelColor(1999, 1999).alpha(), 230);
 }
 
 int main(int argc, char** argv) {

@@ -24,6 +24,7 @@ template <class Base>
 struct Recording : Base {
     using Base::Base;
     std::vector<Type> received;
+    std::vector<int> clickCounts;  // of the middle presses
     bool firstMouse = false;
     QMenu* menu = nullptr;
 
@@ -56,6 +57,19 @@ struct Recording : Base {
         record(e);
         Base::rightMouseUp(e);
     }
+    void otherMouseDown(const kit::Event& e) override {
+        record(e);
+        clickCounts.push_back(e.clickCount);
+        Base::otherMouseDown(e);
+    }
+    void otherMouseDragged(const kit::Event& e) override {
+        record(e);
+        Base::otherMouseDragged(e);
+    }
+    void otherMouseUp(const kit::Event& e) override {
+        record(e);
+        Base::otherMouseUp(e);
+    }
     void scrollWheel(const kit::Event& e) override {
         if (e.scrollingDeltaY != 0)  // not the closing event of the GPU view's scroll rule
             record(e);
@@ -83,7 +97,7 @@ void wheel(QWidget& w) {
 }
 
 // Every kind of input once: a left click with a drag, a double click, a right click with a
-// drag, a hover and a notch of the wheel.
+// drag, a middle click with a drag and a middle double click, a hover and a notch of the wheel.
 void everything(QWidget& w) {
     mouse(w, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     mouse(w, QEvent::MouseMove, {12, 10}, Qt::NoButton, Qt::LeftButton);
@@ -93,13 +107,20 @@ void everything(QWidget& w) {
     mouse(w, QEvent::MouseButtonPress, {20, 20}, Qt::RightButton, Qt::RightButton);
     mouse(w, QEvent::MouseMove, {22, 20}, Qt::NoButton, Qt::RightButton);
     mouse(w, QEvent::MouseButtonRelease, {22, 20}, Qt::RightButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonPress, {20, 20}, Qt::MiddleButton, Qt::MiddleButton);
+    mouse(w, QEvent::MouseMove, {24, 20}, Qt::NoButton, Qt::MiddleButton);
+    mouse(w, QEvent::MouseButtonRelease, {24, 20}, Qt::MiddleButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonDblClick, {24, 20}, Qt::MiddleButton, Qt::MiddleButton);
+    mouse(w, QEvent::MouseButtonRelease, {24, 20}, Qt::MiddleButton, Qt::NoButton);
     mouse(w, QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::NoButton);
     wheel(w);
 }
 
-const std::vector<Type> kWithoutMotion{Type::LeftMouseDown,     Type::LeftMouseDragged, Type::LeftMouseUp,
-                                       Type::LeftMouseDown,     Type::LeftMouseUp,      Type::RightMouseDown,
-                                       Type::RightMouseDragged, Type::RightMouseUp,     Type::ScrollWheel};
+const std::vector<Type> kWithoutMotion{
+    Type::LeftMouseDown,  Type::LeftMouseDragged,  Type::LeftMouseUp,    Type::LeftMouseDown,
+    Type::LeftMouseUp,    Type::RightMouseDown,    Type::RightMouseDragged, Type::RightMouseUp,
+    Type::OtherMouseDown, Type::OtherMouseDragged, Type::OtherMouseUp,   Type::OtherMouseDown,
+    Type::OtherMouseUp,   Type::ScrollWheel};
 
 std::vector<Type> withMotion() {
     std::vector<Type> expected = kWithoutMotion;
@@ -133,6 +154,7 @@ TYPED_TEST(EventHandlingTest, PointerMotionReachesOnlyViewsThatAskForIt) {
     EXPECT_TRUE(asking.hasMouseTracking()) << "asking turns on Qt's pointer motion";
     everything(asking);
     EXPECT_EQ(asking.received, withMotion());
+    EXPECT_EQ(asking.clickCounts, (std::vector<int>{1, 2})) << "the middle double click";
 }
 
 TYPED_TEST(EventHandlingTest, TheClickThatActivatesTheWindowActsOnlyWhereFirstMouseIsAccepted) {

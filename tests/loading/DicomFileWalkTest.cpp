@@ -1,4 +1,4 @@
-// The folder walk of a series load: which files it lists.
+// The folder walk of a series load: which files it lists, and what it passes over.
 #include "loading/series/DicomFileWalk.h"
 
 #include <QDir>
@@ -47,7 +47,10 @@ TEST(DicomFileWalkTest, KeepsExactlyTheDcmFilesAtEveryDepthWhateverTheirNames) {
 
     QStringList expected = kept;
     expected.sort();
-    EXPECT_EQ(relative(root, getSrcFileArray(dir.path())), expected);
+    PassedOver passed;
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &passed)), expected);
+    EXPECT_EQ(passed.otherNames, left.size());
+    EXPECT_TRUE(passed.notRegular.isEmpty());
 }
 
 TEST(DicomFileWalkTest, DoesNotFollowLinksToFoldersSoALoopEnds) {
@@ -76,7 +79,8 @@ TEST(DicomFileWalkTest, OnlyRegularFilesAreListedAndTheOthersNamed) {
     ASSERT_TRUE(QFile::link(root.filePath("deep/pipe.dcm"), root.filePath("link.dcm")));
     ASSERT_TRUE(QFile::link(root.filePath("a.dcm"), root.filePath("b.dcm")));
 
-    QStringList others;
-    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &others)), (QStringList{"a.dcm", "b.dcm"}));
-    EXPECT_EQ(relative(root, others), (QStringList{"deep/pipe.dcm", "link.dcm"}));
+    PassedOver passed;
+    EXPECT_EQ(relative(root, getSrcFileArray(dir.path(), &passed)), (QStringList{"a.dcm", "b.dcm"}));
+    EXPECT_EQ(relative(root, passed.notRegular), (QStringList{"deep/pipe.dcm", "link.dcm"}));
+    EXPECT_EQ(passed.otherNames, 1) << "other.pipe";
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <sys/stat.h>
 
 TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
@@ -39,6 +40,10 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         {"vol.nrrd", true, Kind::NRRD, 1, "", ""},
         {"vol.nhdr", true, Kind::NRRD, 1, "", ""},
         {"empty", true, Kind::Refused, 0, "No .dcm file in this folder", nullptr},
+        {"missing", true, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.dcm", false, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.zip", false, Kind::Refused, 0, "No such file or folder", nullptr},
+        {"missing.nrrd", true, Kind::Refused, 0, "No such file or folder", nullptr},
         {"pipe.dcm", false, Kind::Refused, 0, "It is not a regular file", nullptr},
         {"pipe.nrrd", true, Kind::Refused, 0, "It is not a regular file", nullptr},
     };
@@ -53,8 +58,34 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         else
             EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
     }
-    // The folder's pipe is left out before anything is read, and the load will say so.
+    // The folder's pipe, and its files named otherwise, are left out before anything is read,
+    // and the load will say so in one notice.
     const OpenRequest folder = OpenRequest::forPath(root.path(), false);
-    EXPECT_TRUE(folder.notice.contains(QStringLiteral("pipe.dcm"))) << folder.notice.toStdString();
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("1 entry was not read, not being a regular file: pipe.dcm.")))
+        << folder.notice.toStdString();
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("5 files were not read: their names do not end in \".dcm\".")))
+        << folder.notice.toStdString();
     EXPECT_TRUE(OpenRequest::forPath(root.filePath("sub"), false).notice.isEmpty());
+}
+
+// Permissions do not bind root, who runs the tests in CI; elsewhere they do.
+TEST(OpenRequestTest, AFileOrFolderWithoutPermissionSaysSo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QFile file(root.filePath("locked.dcm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    root.mkpath("closed");
+    for (const char* name : {"locked.dcm", "closed"}) {
+        SCOPED_TRACE(name);
+        const QString path = root.filePath(name);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const OpenRequest r = OpenRequest::forPath(path, true);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(r.kind, OpenRequest::Kind::Refused);
+        EXPECT_EQ(r.messageText, QStringLiteral("No permission to read"));
+        EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(path)));
+    }
 }

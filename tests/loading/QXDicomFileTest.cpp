@@ -342,6 +342,31 @@ TEST_F(QXDicomFileTest, WindowTakesTheFirstNumber) {
     }
 }
 
+// Every pair the file suggests, with its explanation; pairs that cannot be used are left out.
+TEST_F(QXDicomFileTest, EveryWindowTheFileSuggestsWithItsExplanation) {
+    using W = WindowSetting;
+    const struct {
+        std::optional<std::string> center, width, explanation;
+        std::vector<WindowSetting> settings;
+    } cases[] = {
+        {"40\\600", "80\\2800", "BRAIN\\BONE", {W{40, 80, "BRAIN"}, W{600, 2800, "BONE"}}},
+        {"40\\600\\-600", "80\\2800", std::nullopt, {W{40, 80, ""}, W{600, 2800, ""}}},
+        {"50", "350", "SOFT TISSUE\\EXTRA", {W{50, 350, "SOFT TISSUE"}}},
+        {"abc\\40", "80\\0.5", "A\\B", {}},
+        {std::nullopt, std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.center.value_or("-"));
+        const auto record = read(fixture::image(1, 1,
+                                                {{DCM_WindowCenter, c.center},
+                                                 {DCM_WindowWidth, c.width},
+                                                 {DCM_WindowCenterWidthExplanation, c.explanation}}),
+                                 fixture::words({0}));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->windowSettings(), c.settings);
+    }
+}
+
 TEST_F(QXDicomFileTest, MonochromeSamples) {
     const struct {
         const char* name;

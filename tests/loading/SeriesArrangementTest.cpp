@@ -84,10 +84,19 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
         std::vector<int> stacked;  // empty: refused
         std::vector<const char*> told;  // in the refusal when refused, else in the notice
     } cases[] = {
-        {"gaps and an offset stack in ascending order without a word",
+        {"an offset stacks without a word",
+         {{"c.dcm", numbered(12)}, {"a.dcm", numbered(10)}, {"b.dcm", numbered(11)}},
+         {10, 11, 12},
+         {}},
+        {"gaps stack in ascending order and are named",
          {{"c.dcm", numbered(30)}, {"a.dcm", numbered(10)}, {"b.dcm", numbered(12)}},
          {10, 12, 30},
-         {}},
+         {"Instances 11 and 13 to 29 are missing: distances between slices may be wrong."}},
+        {"many gaps: the first few, then how many more",
+         {{"1.dcm", numbered(1)}, {"3.dcm", numbered(3)}, {"5.dcm", numbered(5)}, {"7.dcm", numbered(7)},
+          {"9.dcm", numbered(9)}, {"11.dcm", numbered(11)}, {"13.dcm", numbered(13)}, {"20.dcm", numbered(20)}},
+         {1, 3, 5, 7, 9, 11, 13, 20},
+         {"Instances 2, 4, 6, 8, 10 and 2 more gaps (12 instances in all) are missing"}},
         {"an unreadable file and one without pixels are skipped and named",
          {{"1.dcm", numbered(1)}, {"junk.dcm", {}, true}, {"ybr.dcm", unsupported}, {"2.dcm", numbered(2)}},
          {1, 2},

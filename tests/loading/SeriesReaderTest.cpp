@@ -125,6 +125,27 @@ TEST(SeriesReaderTest, FifteenFilesAreReadOnTheCallingThreadWithoutTaskLines) {
     EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("file reading")));
 }
 
+// A cancelled load reads no further file on either path, and its completion still runs.
+TEST(SeriesReaderTest, ACancelledLoadReadsNoFurtherFileAndStillCompletes) {
+    for (const int count : {15, 40}) {
+        SCOPED_TRACE(count);
+        QTemporaryDir dir;
+        ASSERT_TRUE(series::writeSeries(dir.path(), count));
+        const QStringList files = series::seriesFiles(dir.path(), count);
+        const LoadCancellation cancellation;
+        cancellation.cancel();
+        auto dictionary = std::make_shared<SeriesDictionary>(files.size());
+        std::atomic<bool> done = false;
+        readSeries(files, dictionary, [&] { done = true; }, cancellation);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(dictionary->reads().empty());
+    }
+}
+
 // The parallel path end to end, as a user's folder gives it: nested, shuffled, with names
 // that do not follow the instance numbers. Also run under ThreadSanitizer.
 TEST(SeriesReaderTest, FortyShuffledNestedFilesStackInInstanceOrder) {

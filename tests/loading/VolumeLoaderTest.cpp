@@ -44,6 +44,11 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     ASSERT_TRUE(writeFile(dir.filePath("short.nhdr"), kNRRDFields + "data file: short.raw\n"));
     ASSERT_TRUE(writeFile(dir.filePath("short.raw"), samples(11)));
     ASSERT_TRUE(writeFile(dir.filePath("float.nrrd"), "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\n\n"));
+    ASSERT_TRUE(writeFile(dir.filePath("mixed.zip"), "PK"));
+    // Only names ending in ".dcm" are read; the rest of the folder is counted.
+    ASSERT_TRUE(series::writeSeries(dir.filePath("named"), 3));
+    for (const char* other : {"named/4.DCM", "named/5.dicom", "named/6"})
+        ASSERT_TRUE(series::write(dir.filePath(QString::fromLatin1(other)), {}));
 
     const struct Case {
         const char* path;
@@ -58,6 +63,8 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
         {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
         {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"named", nullptr, "3 files were not read: their names do not end in \".dcm\".", 4, 3, 2, 0,
+         "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
         {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT", "attached.nrrd"},
         {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
         {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", "", ""},

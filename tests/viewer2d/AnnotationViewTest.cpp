@@ -194,6 +194,50 @@ TEST(AnnotationViewTest, AClickMeasuresNothingAndShowsItsLabelAtThePoint) {
     EXPECT_GT(colouredPixels(f.picture(), {400, 300, 150, 18}), 30);
 }
 
+// A label that would run past the view's edge is moved inside it, whole: a click near each
+// edge shows as much of its label as one in the middle.
+TEST(AnnotationViewTest, TheLabelStaysWholeInsideTheViewAtEveryEdge) {
+    Fixture f({900, 600});
+    Fixture::post("mode2dviewer", "1");
+    f.press({450, 300});
+    f.release({450, 300});
+    const int whole = colouredPixels(f.picture());
+    ASSERT_GT(whole, 30);
+    const QPointF edges[] = {{860, 300}, {899, 300}, {450, 599}, {899, 599}, {1, 1}, {899, 1}};
+    for (const QPointF at : edges) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()).toStdString());
+        f.press(at);
+        f.release(at);
+        EXPECT_GE(colouredPixels(f.picture()), whole * 9 / 10);
+    }
+}
+
+// Zoomed 4x about the line's middle, the stored line is drawn four times as long where its
+// ends now lie, and measuring between those points gives the same length in millimetres.
+TEST(AnnotationViewTest, AtEveryZoomTheLineFollowsTheSliceAndMeasuresTheSame) {
+    Fixture f({800, 600});
+    Fixture::post("mode2dviewer", "1");
+    f.measure({200, 300}, {300, 300});
+    const QString atOne = f.overlay->distanceStr();
+    EXPECT_EQ(atOne, "distance: 53.33 mm");
+
+    SlicePlacement zoomed;
+    zoomed.setView({800, 600});
+    zoomed.setSlice({320, 320});
+    zoomed.zoomAbout({250, 300}, 4);
+    f.overlay->followPlacement(zoomed);
+    const auto start = f.overlay->convertPointRealToFrame(f.overlay->curROI()->start);
+    const auto end = f.overlay->convertPointRealToFrame(f.overlay->curROI()->end);
+    ASSERT_TRUE(start && end);
+    EXPECT_NEAR(start->x(), 50, 1e-6);
+    EXPECT_NEAR(end->x(), 450, 1e-6);
+    const QImage image = f.picture();
+    EXPECT_GT(colouredPixels(image, {60, 298, 380, 4}), 700) << "the stored line, four times as long";
+
+    f.measure(*start, *end);
+    EXPECT_EQ(f.overlay->distanceStr(), atOne);
+}
+
 TEST(AnnotationViewTest, NoLiveLineFromTheViewsEdges) {
     const QPointF starts[] = {{0, 300}, {300, 0}};
     for (const QPointF start : starts) {

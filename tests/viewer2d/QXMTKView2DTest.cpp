@@ -41,9 +41,9 @@ struct Fixture {
         mouse(QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton);
     }
     void release() { mouse(QEvent::MouseButtonRelease, pointer, Qt::LeftButton, Qt::NoButton); }
-    void wheel(int angle) {
-        QWheelEvent e(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    void wheel(int angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPointF at = {50, 50}) {
+        QWheelEvent e(at, view.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &e);
     }
     void frame() { view.drawFrame(nullptr); }
@@ -62,6 +62,58 @@ kit::Event dragEvent(double dx, double dy) {
 }
 
 }  // namespace
+
+// Hovering tells where the pointer is and nothing else: the window never moves with it.
+TEST(QXMTKView2DTest, PointerMotionWithoutAButtonOnlyMovesTheReadout) {
+    Fixture f;
+    EXPECT_TRUE(f.view.acceptsMouseMovedEvents());
+    std::vector<QPointF> told;
+    QObject::connect(&f.view, &QXMTKView2D::pointerMoved, [&](QPointF p) { told.push_back(p); });
+    f.frame();
+    const qint64 ww = f.renderer.ww(), wl = f.renderer.wl();
+    for (const QPointF to : {QPointF(120, 100), QPointF(180, 40), QPointF(20, 250)})
+        f.mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(f.view.takeInput(), QXMTKView2D::Input{});
+    f.frames(2);
+    EXPECT_EQ(f.renderer.ww(), ww);
+    EXPECT_EQ(f.renderer.wl(), wl);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], QPointF(20, 50)) << "in view points, y up";
+}
+
+// Ctrl+wheel zooms about the pointer, a middle drag pans, a middle double click asks for the
+// fitted view; none of them touches the window or the slice.
+TEST(QXMTKView2DTest, ZoomPanAndTheFittedViewHaveTheirOwnSums) {
+    Fixture f;
+    f.wheel(240, Qt::ControlModifier, {100, 50});
+    f.wheel(120, Qt::ControlModifier, {100, 60});
+    f.mouse(QEvent::MouseButtonPress, {10, 10}, Qt::MiddleButton, Qt::MiddleButton);
+    f.mouse(QEvent::MouseMove, {16, 4}, Qt::NoButton, Qt::MiddleButton);
+    f.mouse(QEvent::MouseMove, {25, 9}, Qt::NoButton, Qt::MiddleButton);
+    f.mouse(QEvent::MouseButtonRelease, {25, 9}, Qt::MiddleButton, Qt::NoButton);
+    QXMTKView2D::Input expected;
+    expected.zoomNotches = 3;
+    expected.zoomAt = QPointF(100, 240);
+    expected.panX = 15;
+    expected.panY = -1;
+    EXPECT_EQ(f.view.takeInput(), expected);
+
+    f.mouse(QEvent::MouseButtonDblClick, {25, 9}, Qt::MiddleButton, Qt::MiddleButton);
+    f.mouse(QEvent::MouseButtonRelease, {25, 9}, Qt::MiddleButton, Qt::NoButton);
+    EXPECT_TRUE(f.view.takeInput().resetPlacement);
+
+    // The renderer takes them: 3 notches zoom by 2^(3/4); the window and slice stay.
+    f.frame();
+    const qint64 ww = f.renderer.ww();
+    f.wheel(360, Qt::ControlModifier, {200, 150});
+    f.frame();
+    EXPECT_DOUBLE_EQ(f.renderer.placement().zoom(), std::exp2(0.75));
+    EXPECT_EQ(f.renderer.ww(), ww);
+    EXPECT_EQ(f.renderer.selectedZ(), 0);
+    f.mouse(QEvent::MouseButtonDblClick, {25, 9}, Qt::MiddleButton, Qt::MiddleButton);
+    f.frame();
+    EXPECT_DOUBLE_EQ(f.renderer.placement().zoom(), 1);
+}
 
 TEST(QXMTKView2DTest, DragsAddUpWholePointsUntilTakenAndAPressClearsThem) {
     Fixture f;

@@ -10,10 +10,14 @@
 #include "viewer2d/ViewController2D.h"
 
 #include "../loading/SeriesFixture.h"
+#include "../support/BusyWorkers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,6 +130,7 @@ TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
     EXPECT_FALSE(f.c().selectedZLabel()->isHidden());
     EXPECT_FLOAT_EQ(f.c().annotationview()->sliceWidth(), 4.0f);
     EXPECT_FLOAT_EQ(f.c().annotationview()->cellspaceX(), 0.5f);
+    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("Series^Fixture, Fixture 1 — QX viewer"));
 }
 
 TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyComeBack) {
@@ -246,6 +251,31 @@ TEST(ViewController2DLoadingTest, ALoadArrivingAfterItsWindowClosedDoesNothing) 
     SUCCEED();
 }
 
+// The readers of a load that a newer load overtook, or whose window closed, stop between
+// files: here they are still queued behind busy workers when that happens, and read nothing.
+TEST(ViewController2DLoadingTest, ANewerLoadOrAClosedWindowStopsTheReadersOfAnOlderOne) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
+    ASSERT_TRUE(series::writeSeries(f.path("small"), 3));
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "newer load");
+        std::shared_ptr<SeriesDictionary> overtaken;
+        {
+            support::BusyWorkers busy;
+            ASSERT_TRUE(busy.busy());
+            f.open(f.path("big"));
+            ASSERT_TRUE(f.c().isLoading());
+            overtaken = f.c().dicomDictionary();
+            if (closeWindow)
+                f.controller.reset();
+            else
+                f.open(f.path("small"));
+        }
+        support::drainGlobalQueue();
+        EXPECT_EQ(overtaken->count(), 0) << "no file was read after the load was given up";
+    }
+}
+
 TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolume) {
     Fixture f;
     f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
@@ -310,4 +340,45 @@ TEST(ViewController2DLoadingTest, OpenPathTakesAnNRRDHeaderWithTheDataBesideIt) 
     EXPECT_TRUE(f.panels.empty());
     EXPECT_EQ(f.renderer().selectedZMax(), 1);
     EXPECT_EQ(f.renderer().qxdata()->width(), 3u);
+    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("vol.nhdr — QX viewer"));
+}
+
+// A folder, a ".dcm" file or an NRRD header dropped on the view opens as the open commands
+// open it, with the same messages for what cannot be opened.
+TEST(ViewController2DLoadingTest, WhatIsDroppedOnTheViewOpens) {
+    Fixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
+    ASSERT_TRUE(series::writeSeries(f.path("one"), 1));
+    f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
+    QFile notes(f.path("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QWidget* view = f.c().view();
+    const auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &dropped);
+        QCoreApplication::processEvents();
+        f.settle();
+    };
+    drop(f.path("s"));
+    EXPECT_EQ(f.renderer().selectedZMax(), 2);
+    drop(f.path("one/slice1.dcm"));
+    EXPECT_EQ(f.renderer().selectedZMax(), 0);
+    drop(f.path("vol.nhdr"));
+    EXPECT_EQ(f.renderer().qxdata()->width(), 3u);
+    EXPECT_TRUE(f.alerts.empty());
+    drop(f.path("notes.txt"));
+    ASSERT_EQ(f.alerts.size(), 1u);
+    EXPECT_EQ(f.alerts[0].messageText(), QStringLiteral("It is not .dcm file"));
+
+    QMimeData text;
+    text.setText(QStringLiteral("no files"));
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
 }

@@ -146,3 +146,43 @@ TEST(ViewController2DTest, TheOverlayLiesOverTheGPUViewAndFollowsItsFrame) {
     EXPECT_EQ(f.renderer().ww(), 360);
     EXPECT_EQ(f.controller.wwLabel()->text(), "WW: 360");
 }
+
+// Over the slice, the readout names the voxel under the pointer and its value in Hounsfield
+// units; beside the slice and after the pointer left, it is empty. Hovering never changes the
+// window, and the readout follows the slice shown and the zoom.
+TEST(ViewController2DTest, TheReadoutFollowsThePointerAndNeverTheWindow) {
+    Fixture f;
+    AnnotationView* overlay = f.controller.annotationview();
+    QResizeEvent resize(QSize(800, 600), QSize());
+    QApplication::sendEvent(f.controller.gpuView(), &resize);
+    QApplication::setActiveWindow(f.controller.view());
+    f.frame();
+    const qint64 ww = f.renderer().ww(), wl = f.renderer().wl();
+    const auto hover = [overlay](QPointF at) {
+        QMouseEvent e(QEvent::MouseMove, at, overlay->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(overlay, &e);
+    };
+    EXPECT_TRUE(f.controller.valueLabel()->text().isEmpty());
+
+    // The 512 x 512 phantom spans x 100 ... 700 of the 800 x 600 view.
+    hover({400.5, 300.5});
+    EXPECT_TRUE(f.controller.valueLabel()->text().startsWith("col 256 row 256 slice 1   ")) << f.controller.valueLabel()->text().toStdString();
+    EXPECT_TRUE(f.controller.valueLabel()->text().endsWith(" HU"));
+    // Air is -1000 HU give or take the phantom's noise of 6.
+    const auto value = [&] { return f.controller.valueLabel()->text().section(' ', -2, -2).toInt(); };
+    hover({101, 1});
+    EXPECT_NEAR(value(), -1000, 6) << "air in the corner";
+    hover({50, 300});
+    EXPECT_TRUE(f.controller.valueLabel()->text().isEmpty()) << "beside the slice";
+    hover({400.5, 300.5});
+    f.renderer().setSelectedZ(360);
+    EXPECT_TRUE(f.controller.valueLabel()->text().startsWith("col 256 row 256 slice 361   "));
+    EXPECT_NEAR(value(), -1000, 6) << "the last slice is air";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.controller.gpuView(), &leave);
+    EXPECT_TRUE(f.controller.valueLabel()->text().isEmpty()) << "the pointer left";
+
+    f.frame();
+    EXPECT_EQ(f.renderer().ww(), ww);
+    EXPECT_EQ(f.renderer().wl(), wl);
+}

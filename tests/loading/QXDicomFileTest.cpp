@@ -588,8 +588,9 @@ TEST_F(QXDicomFileTest, Jpeg2000ColourTransformsDecodeToRgb) {
         EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
         const auto pixels = pixelBytes(*record);
         ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
-        if (c.xfer == EXS_JPEG2000LosslessOnly)
+        if (c.xfer == EXS_JPEG2000LosslessOnly) {
             EXPECT_EQ(pixels, bgra(rgbImage()));
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST(QXRenderer3DTest, AHandOverBeforeTheFirstFrameUploadsOnlyTheVolumeHandedOve
     EXPECT_EQ(volume->uploadCount(), 1);
     for (const gpu::RecordedCommandBuffer& b : f.device->committed())
         for (const gpu::RecordedEncoder& e : b.encoders)
-            if (const gpu::RecordingTexture* t = texture(find(e, Kind::FragmentTexture, 0)))
+            if (const gpu::RecordingTexture* t = texture(find(e, Kind::FragmentTexture, 0))) {
                 EXPECT_NE(t->descriptor().width, 512u) << "the sample was drawn";
+            }
 }
 
 TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {

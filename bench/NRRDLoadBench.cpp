@@ -9,7 +9,7 @@
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
+#include "tests/support/Deflated.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,20 +25,6 @@ QByteArray sampleBytes() {
         std::exit(1);
     }
     return file.readAll();
-}
-
-QByteArray gzipped(const QByteArray& bytes, int level) {
-    z_stream stream{};
-    deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 void write(const QString& path, const QByteArray& bytes) {
@@ -71,9 +57,9 @@ private:
         write(dir.filePath("big.raw"), swapped);
         write(header("big"), fields + "endian: big\nencoding: raw\ndata file: big.raw\n");
 
-        write(dir.filePath("fast.raw.gz"), gzipped(sample, 1));
+        write(dir.filePath("fast.raw.gz"), deflated(sample, 1));
         write(header("gzip1"), fields + "encoding: gzip\ndata file: fast.raw.gz\n");
-        write(dir.filePath("default.raw.gz"), gzipped(sample, 6));
+        write(dir.filePath("default.raw.gz"), deflated(sample, 6));
         write(header("gzip6"), fields + "encoding: gzip\ndata file: default.raw.gz\n");
         write(header("attached"), fields + "encoding: raw\n\n" + sample);
     }

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <zlib.h>
+#include "tests/support/Deflated.h"
 
 #include <cstdio>
 
@@ -15,20 +15,6 @@ namespace {
 bool save(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray gzip(const QByteArray& plain) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(plain.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 j2k::Image ramp(int width, int height, int components, int precision, bool isSigned) {
@@ -108,8 +94,8 @@ int main(int argc, char** argv) {
     // gzip, after the harness's two bytes of limit: one member, two joined, and zlib.
     const QByteArray plain = QByteArray("voxels ").repeated(40);
     const QByteArray limit("\x00\x01", 2);  // 256 bytes
-    ok &= save(root.filePath("gzip/one"), limit + gzip(plain));
-    ok &= save(root.filePath("gzip/joined"), limit + gzip(plain.first(100)) + gzip(plain.first(60)));
+    ok &= save(root.filePath("gzip/one"), limit + deflated(plain));
+    ok &= save(root.filePath("gzip/joined"), limit + deflated(plain.first(100)) + deflated(plain.first(60)));
     ok &= save(root.filePath("gzip/zlib"), limit + qCompress(plain).sliced(4));
     return ok ? 0 : 1;
 }

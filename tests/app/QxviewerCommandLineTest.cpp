@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 
 #include "../loading/DicomFixture.h"
+#include "../support/Deflated.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
-#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -195,20 +195,8 @@ TEST(QxviewerCommandLineTest, InfoRefusesWhatMemoryCannotHold) {
         ASSERT_TRUE(file.resize(file.size() - 4 + bytes));
     }
     // A gzip NRRD that inflates to 2 GB: one member of 64 MB of zeros, joined 32 times.
-    QByteArray member;
-    {
-        const QByteArray zeros(64 << 20, '\0');
-        z_stream stream{};
-        ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-        member.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(zeros.size()))));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        stream.avail_in = static_cast<uInt>(zeros.size());
-        stream.next_out = reinterpret_cast<Bytef*>(member.data());
-        stream.avail_out = static_cast<uInt>(member.size());
-        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-        member.resize(static_cast<qsizetype>(stream.total_out));
-        deflateEnd(&stream);
-    }
+    const QByteArray member = deflated(QByteArray(64 << 20, '\0'), 9);
+    ASSERT_FALSE(member.isEmpty());
     QFile data(dir.filePath("vol.raw.gz"));
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
     for (int k = 0; k < 32; ++k)

@@ -2,7 +2,7 @@
 #include "loading/nrrd/NRRDHeader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include "tests/support/Deflated.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,21 +266,6 @@ QByteArray littleEndian() {
     return bytes;
 }
 
-// windowBits 15 + 16 writes gzip framing; 15 alone, zlib framing.
-QByteArray deflated(const QByteArray& bytes, int windowBits = 15 + 16) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -309,7 +294,7 @@ TEST(NRRDImportTest, DataOfTheVolume) {
         {.what = "gz, big endian", .fields = "encoding: gz\nendian: big\n", .data = deflated(bigEndian())},
         {.what = "two gzip members one after the other", .fields = "encoding: gzip\n",
          .data = deflated(littleEndian().first(10)) + deflated(littleEndian().sliced(10))},
-        {.what = "a zlib stream", .fields = "encoding: gzip\n", .data = deflated(littleEndian(), 15)},
+        {.what = "a zlib stream", .fields = "encoding: gzip\n", .data = deflated(littleEndian(), 9, 15)},
         {.what = "gzip, inflating short", .fields = "encoding: gzip\n", .data = deflated(littleEndian().chopped(2)),
          .refusal = "vol.dat inflates to 22 bytes, but 3 x 2 x 2 signed 16-bit voxels need 24 bytes"},
         {.what = "gzip, inflating long", .fields = "encoding: gzip\n", .data = deflated(QByteArray(1 << 20, '\0')),

@@ -3,6 +3,21 @@
 #   TSAN: the test also runs in the ThreadSanitizer build.
 # Tests without GL run on Qt's offscreen platform; every test gets a private
 # XDG_CONFIG_HOME so that user defaults never leak between tests or into the user's.
+#
+# In the AddressSanitizer tree, GL tests preload Mesa's driver (after the sanitizer's runtime,
+# which must come first) so that it stays loaded to the end. Mesa unloads it when the display
+# closes, leaving blocks that only the driver's own data pointed to: LeakSanitizer would
+# report them with stacks that name no library, which no suppression can match.
+if(QX_ASAN)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE QX_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${QX_ASAN_RUNTIME}")
+        message(FATAL_ERROR "QX_ASAN needs GCC's shared AddressSanitizer runtime (libasan.so)")
+    endif()
+    find_file(QX_MESA_DRIVER swrast_dri.so PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri
+              NO_DEFAULT_PATH REQUIRED)
+endif()
+
 function(qx_add_test name)
     cmake_parse_arguments(T "GL;TSAN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -15,6 +30,9 @@ function(qx_add_test name)
     set(env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
     if(T_GL)
         list(APPEND labels gl)
+        if(QX_ASAN)
+            list(APPEND env "LD_PRELOAD=${QX_ASAN_RUNTIME} ${QX_MESA_DRIVER}")
+        endif()
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

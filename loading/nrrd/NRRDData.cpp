@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -30,6 +32,12 @@ void toMachineOrder(const char* from, qint64 bytes, char* to, bool bigEndian) {
         qFromBigEndian<qint16>(from, bytes / 2, to);
     else
         qFromLittleEndian<qint16>(from, bytes / 2, to);
+}
+
+// Every reader takes the voxels as int16_t; attached data after a header of odd length do
+// not start on such a boundary and are copied instead of shared.
+bool startsOnASample(QByteArrayView bytes) {
+    return reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(std::int16_t) == 0;
 }
 
 // The data bytes as a buffer that shares the file's mapping.
@@ -73,11 +81,14 @@ VoxelBuffer readData(const NRRDHeader& header, const QString& dataPath, QString*
         if (bytes.size() != *need)
             return refuse(QStringLiteral("%1 holds %2 bytes%3, but %4")
                               .arg(name, QString::number(bytes.size()), where, voxelsNeed(fmt, *need)));
-        if (!swap)
+        if (!swap && startsOnASample(bytes))
             return shared(file, bytes);
         QByteArray samples(bytes.size(), Qt::Uninitialized);
         adviseHugePages(samples);
-        toMachineOrder(bytes.data(), bytes.size(), samples.data(), header.bigEndian);
+        if (swap)
+            toMachineOrder(bytes.data(), bytes.size(), samples.data(), header.bigEndian);
+        else
+            std::memcpy(samples.data(), bytes.data(), static_cast<std::size_t>(bytes.size()));
         return std::make_shared<const QByteArray>(std::move(samples));
     }
 

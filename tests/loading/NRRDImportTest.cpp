@@ -314,6 +314,8 @@ TEST(NRRDImportTest, DataOfTheVolume) {
         {.what = "attached raw", .fields = "encoding: raw\n", .data = littleEndian(), .attached = true},
         {.what = "attached raw, big endian", .fields = "encoding: raw\nendian: big\n", .data = bigEndian(),
          .attached = true},
+        {.what = "attached raw after a header of odd length", .fields = "encoding: raw\n# odd length\n",
+         .data = littleEndian(), .attached = true},
         {.what = "attached gzip", .fields = "encoding: gzip\n", .data = gz, .attached = true},
         {.what = "attached raw, one byte short", .fields = "encoding: raw\n", .data = littleEndian().chopped(1),
          .attached = true,
@@ -339,6 +341,8 @@ TEST(NRRDImportTest, DataOfTheVolume) {
         ASSERT_TRUE(volume) << error.toStdString();
         ASSERT_TRUE(volume->data);
         EXPECT_EQ(*volume->data, machineOrder());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(volume->data->constData()) % alignof(std::int16_t), 0u)
+            << "the voxels are read as 16-bit samples";
         EXPECT_EQ(volume->width, 3u);
         EXPECT_EQ(volume->depth, 2u);
     }
@@ -409,10 +413,12 @@ TEST(NRRDImportTest, APipeIsNoFileToRead) {
 
 TEST(NRRDImportTest, TheVolumeOutlivesItsHeader) {
     // Mapped raw data and attached data share the file's mapping: the buffer stays readable
-    // after everything else that read the file is gone.
+    // after everything else that read the file is gone. (A header of even length, so that
+    // the data are shared rather than copied.)
     QTemporaryDir dir;
     const QString headerPath = dir.filePath(QStringLiteral("vol.nrrd"));
-    ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\n\n" + littleEndian()));
+    ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\ndimension: 3\nsizes: 3 2 2\nencoding: raw\n\n" +
+                                          littleEndian()));
     VoxelBuffer data;
     {
         QString error;

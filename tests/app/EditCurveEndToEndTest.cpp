@@ -123,8 +123,14 @@ TEST(EditCurveEndToEndTest, DraggingAPointOfTheRedCurveChangesTheRendering) {
     // The side bar's Close hides the editor pane.
     const QRectF close = editor.sideBar().rectOf(CLUTSideBar::HotSpot::Close);
     const QPoint onClose(qRound(close.center().x()), qRound(editor.height() - close.center().y()));
-    QTest::mouseMove(&editor, onClose);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.sideBar().isHighlighted(CLUTSideBar::HotSpot::Close); }));
+    // Hover needs the active window; another test's window on the same display may take it
+    // meanwhile, so it is asked for again with each move.
+    int nudge = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QApplication::setActiveWindow(&window);
+        QTest::mouseMove(&editor, onClose + QPoint(nudge++ % 2, 0));
+        return editor.sideBar().isHighlighted(CLUTSideBar::HotSpot::Close);
+    }));
     QTest::mouseClick(&editor, Qt::LeftButton, {}, onClose);
     EXPECT_TRUE(vc.isCLUTViewHidden());
 

@@ -309,13 +309,12 @@ bool QXRenderer3D::encodeRefinement(gpu::CommandBuffer& commandBuffer, const gpu
     const QSize size(static_cast<int>(viewport[0]), static_cast<int>(viewport[1]));
     if (!scaleUpPipeline_ || !accumulatePipeline_)
         return false;
-    const bool sameSize = accumulation_ && accumulation_->width() == static_cast<std::uint32_t>(size.width()) &&
-                          accumulation_->height() == static_cast<std::uint32_t>(size.height());
     if (!ensureTarget(passColor_, size, gpu::PixelFormat::BGRA8Unorm) ||
         !ensureTarget(accumulation_, size, gpu::PixelFormat::RGBA16Float))
         return false;
+    // The key holds the viewport, so a mean of another size is never added to.
     const QByteArray key = pictureKey();
-    if (!sameSize || key != accumulatedKey_) {
+    if (key != accumulatedKey_) {
         accumulatedKey_ = key;
         accumulatedPasses_ = 0;
     }

@@ -37,6 +37,9 @@ constexpr std::array<std::array<float, 2>, QXRenderer3D::kRefinementPasses> kPas
     {3 / 16.0f, 7 / 16.0f},
     {7 / 16.0f, -7 / 16.0f},
 }};
+// The offsets above spread over this many pixels: a little wider than one pixel, which
+// smooths more of what is finer than a pixel for a slightly softer picture.
+constexpr float kPassFootprint = 1.5f;
 
 template <typename T>
 void appendBytes(QByteArray& key, const T& value) {
@@ -107,8 +110,7 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     // it (as to every window that the 2D viewer opens): one upload of 189 MB, not two.
     vdata_ = QXData::initWithBundle();
     if (const std::optional<QString> failure = checkVolume(*vdata_)) {
-        volumeError_ = *failure;
-        qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
+        refuseSample(*failure);
     } else {
         state_.setVolumeGeometry(vdata_->width(), vdata_->height(), vdata_->depth(), vdata_->cellspaceX(),
                                  vdata_->cellspaceY(), vdata_->cellspaceZ());
@@ -135,10 +137,13 @@ void QXRenderer3D::uploadPendingSample() {
     if (!samplePending_)
         return;
     samplePending_ = false;
-    if (const std::optional<QString> failure = uploadVolume(*vdata_)) {
-        volumeError_ = *failure;
-        qCWarning(qxRender).noquote() << "the sample volume is not shown:" << *failure;
-    }
+    if (const std::optional<QString> failure = uploadVolume(*vdata_))
+        refuseSample(*failure);
+}
+
+void QXRenderer3D::refuseSample(const QString& reason) {
+    volumeError_ = reason;
+    qCWarning(qxRender).noquote() << "the sample volume is not shown:" << reason;
 }
 
 std::optional<QString> QXRenderer3D::checkVolume(const QXData& record) const {
@@ -233,8 +238,9 @@ VolumeRayParameters QXRenderer3D::rayParameters(Quality quality, int refinementP
     if (quality == Quality::Full && refinementPass > 0 && viewport[0] > 0 && viewport[1] > 0) {
         const auto& offset = kPassOffsets[static_cast<std::size_t>(refinementPass % kRefinementPasses)];
         p.refinementPass = refinementPass;
-        p.sampleOffset[0] = 3 * offset[0] / static_cast<float>(viewport[0]);
-        p.sampleOffset[1] = 3 * offset[1] / static_cast<float>(viewport[1]);
+        // Clip space is 2 units across the viewport.
+        p.sampleOffset[0] = 2 * kPassFootprint * offset[0] / static_cast<float>(viewport[0]);
+        p.sampleOffset[1] = 2 * kPassFootprint * offset[1] / static_cast<float>(viewport[1]);
     }
     return p;
 }

@@ -105,6 +105,7 @@ private:
     // Uploads the volume; on failure returns why and changes nothing.
     std::optional<QString> uploadVolume(const QXData& record);
     void uploadPendingSample();
+    void refuseSample(const QString& reason);
     void refreshVisibilityMap();
     void encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass = 0);
     // Draws `picture` over the whole target, mixed in with `weight` by a blending pipeline.

@@ -3,6 +3,7 @@
 // the rendering follows during the drag at interactive quality and ends at full quality.
 // The side bar's Close then hides the editor. Pictures of the 3D window before and after the
 // drag are saved into $QX_SHOTS when set.
+#include "Window3DTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/WindowController3D.h"
@@ -26,14 +27,6 @@ namespace {
 using Quality = InteractiveQuality::Quality;
 
 QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
-
-// Waits for the full-quality picture of the current state.
-bool waitForRest(const ViewController3D& vc) {
-    QTest::qWait(2 * static_cast<int>(InteractiveQuality::kRestSeconds * 1000));
-    return QTest::qWaitFor(
-        [&vc] { return vc.renderer()->lastDrawnQuality() == Quality::Full && !vc.qxmtkview()->needsDisplay(); },
-        60000);
-}
 
 struct Frame {
     qint64 ms;
@@ -121,16 +114,8 @@ TEST(EditCurveEndToEndTest, DraggingAPointOfTheRedCurveChangesTheRendering) {
     }
 
     // The side bar's Close hides the editor pane.
-    const QRectF close = editor.sideBar().rectOf(CLUTSideBar::HotSpot::Close);
-    const QPoint onClose(qRound(close.center().x()), qRound(editor.height() - close.center().y()));
-    // Hover needs the active window; another test's window on the same display may take it
-    // meanwhile, so it is asked for again with each move.
-    int nudge = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QApplication::setActiveWindow(&window);
-        QTest::mouseMove(&editor, onClose + QPoint(nudge++ % 2, 0));
-        return editor.sideBar().isHighlighted(CLUTSideBar::HotSpot::Close);
-    }));
+    const QPoint onClose = hoverOver(window, editor, CLUTSideBar::HotSpot::Close);
+    ASSERT_NE(onClose, QPoint(-1, -1));
     QTest::mouseClick(&editor, Qt::LeftButton, {}, onClose);
     EXPECT_TRUE(vc.isCLUTViewHidden());
 

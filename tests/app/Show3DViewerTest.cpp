@@ -3,6 +3,7 @@
 // clipping and rotation items, the upper z slider dragged, a picture of the 3D window
 // (saved into $QX_SHOTS when set), the editor's Close, and the command again from the 3D
 // window's own menu.
+#include "Window3DTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/WindowController3D.h"
@@ -47,17 +48,6 @@ QPoint handleAt(const QSlider& slider, int value) {
     const int x = QStyle::sliderPositionFromValue(slider.minimum(), slider.maximum(), value,
                                                   slider.width() - length, slider.invertedAppearance());
     return {x + length / 2, slider.height() / 2};
-}
-
-// Waits for the full-quality picture of the current state.
-bool waitForRest(const ViewController3D& vc) {
-    QTest::qWait(2 * static_cast<int>(InteractiveQuality::kRestSeconds * 1000));
-    return QTest::qWaitFor(
-        [&vc] {
-            return vc.renderer()->lastDrawnQuality() == InteractiveQuality::Quality::Full &&
-                   !vc.qxmtkview()->needsDisplay();
-        },
-        30000);
 }
 
 // The pixels of `area` (in the picture) brighter than the dark background.
@@ -148,11 +138,8 @@ TEST(Show3DViewerTest, TheMenuOpensTheSeriesIn3DWithTheEditorAndTheClippingSlide
 
     // The editor's Close (found by hovering over it) hides it again.
     CLUTOpacityView& clut = *vc.clutopacityview();
-    const QPointF close = clut.sideBar().rectOf(CLUTSideBar::HotSpot::Close).center();
-    const QPoint at(qRound(close.x()), clut.height() - qRound(close.y()));
-    QTest::mouseMove(&clut, at + QPoint(40, 0));
-    QTest::mouseMove(&clut, at);
-    ASSERT_TRUE(clut.sideBar().isHighlighted(CLUTSideBar::HotSpot::Close));
+    const QPoint at = hoverOver(window, clut, CLUTSideBar::HotSpot::Close);
+    ASSERT_NE(at, QPoint(-1, -1));
     QTest::mouseClick(&clut, Qt::LeftButton, {}, at);
     EXPECT_TRUE(vc.isCLUTViewHidden());
     EXPECT_EQ(split.sizes().at(1), 0);

@@ -1,6 +1,9 @@
-# qx_add_test(NAME SOURCES src... LIBS lib... [GL] [TSAN])
-#   GL:   the test draws with OpenGL and needs the X server that ./test starts.
-#   TSAN: the test also runs in the ThreadSanitizer build.
+# qx_add_test(NAME SOURCES src... LIBS lib... [GL] [TSAN] [ALONE])
+#   GL:    the test draws with OpenGL and needs the X server that ./test starts.
+#   TSAN:  the test also runs in the ThreadSanitizer build.
+#   ALONE: the test needs its window to stay the active one (hover, the first click), so it
+#          runs with no other test beside it: without a window manager, every window that
+#          another test shows on the same X server takes the input focus.
 # Tests without GL run on Qt's offscreen platform; every test gets a private
 # XDG_CONFIG_HOME so that user defaults never leak between tests or into the user's.
 #
@@ -19,7 +22,7 @@ if(QX_ASAN)
 endif()
 
 function(qx_add_test name)
-    cmake_parse_arguments(T "GL;TSAN" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GL;TSAN;ALONE" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
@@ -40,4 +43,7 @@ function(qx_add_test name)
         list(APPEND labels tsan)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 600)
+    if(T_ALONE)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
 endfunction()

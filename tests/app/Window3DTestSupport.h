@@ -23,8 +23,8 @@ inline bool waitForRest(const ViewController3D& vc) {
 }
 
 // Hovers over a hot spot of the editor's side bar until it lights up; returns where the
-// pointer stands, or (-1, -1) if it never lit. Hover needs the active window, and another
-// test's window on the same display may take it meanwhile, so it is asked for with each move.
+// pointer stands, or (-1, -1) if it never lit. Hover needs the active window; it is asked for
+// with each move, so that the helper holds also when the test is run by hand beside others.
 inline QPoint hoverOver(kit::Window& window, CLUTOpacityView& editor, CLUTSideBar::HotSpot spot) {
     const QPointF centre = editor.sideBar().rectOf(spot).center();
     const QPoint at(qRound(centre.x()), qRound(editor.height() - centre.y()));

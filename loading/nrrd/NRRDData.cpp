@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -85,10 +84,7 @@ VoxelBuffer readData(const NRRDHeader& header, const QString& dataPath, QString*
             return shared(file, bytes);
         QByteArray samples(bytes.size(), Qt::Uninitialized);
         adviseHugePages(samples);
-        if (swap)
-            toMachineOrder(bytes.data(), bytes.size(), samples.data(), header.bigEndian);
-        else
-            std::memcpy(samples.data(), bytes.data(), static_cast<std::size_t>(bytes.size()));
+        toMachineOrder(bytes.data(), bytes.size(), samples.data(), header.bigEndian);
         return std::make_shared<const QByteArray>(std::move(samples));
     }
 

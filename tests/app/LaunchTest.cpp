@@ -47,8 +47,7 @@ TEST(LaunchTest, MeasuringWithTheToolbarAndTheMouseShowsTheLineAndItsLength) {
     // Across the air above the head, clear of the corner labels.
     const int y = 60;
     const QPoint from(overlay->width() / 2 - 150, y), to(overlay->width() / 2 + 150, y);
-    // The overlay swallows the click that activates its window, and another test's window on
-    // the same display may have taken the activation since the start.
+    // The overlay swallows the click that activates its window: the press must find it active.
     QApplication::setActiveWindow(window);
     QTest::mousePress(overlay, Qt::LeftButton, {}, from);
     for (int x = from.x() + 10; x <= to.x(); x += 10)

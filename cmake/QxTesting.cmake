@@ -1,6 +1,19 @@
-# qx_add_test(NAME SOURCES src... LIBS lib... [GL] [TSAN] [ALONE])
+# Tests are built as one program per layer (tests/<layer>/): every test file is compiled into
+# it once, and the layer links once instead of once per file. CTest still sees one test per
+# file, named as before: it runs the layer's program with `--qx_source=FILE`, which keeps the
+# tests defined in that file, in a process of its own with its own environment.
+#
+# qx_test_program(NAME [GUI] LIBS lib...)
+#   Starts the layer's program; the qx_add_test calls that follow in the same folder add to it.
+#   GUI: the program runs its tests under a QApplication (with OpenGL prepared), otherwise under
+#   a QCoreApplication. Every test of the layer carries the folder's name as a CTest label, so
+#   that `ctest -L loading` runs one layer.
+#
+# qx_add_test(NAME SOURCES src... [LIBS lib...] [DEFINES def...] [DEPENDS target...] [GL] [TSAN] [ALONE])
+#   The test NAME is made of the tests defined in the first source; the others are helpers
+#   compiled into the program. LIBS, DEFINES and DEPENDS apply to the whole program.
 #   GL:    the test draws with OpenGL and needs the X server that ./test starts.
-#   TSAN:  the test also runs in the ThreadSanitizer build.
+#   TSAN:  the test also runs in the ThreadSanitizer build (which builds nothing else).
 #   ALONE: the test needs its window to stay the active one (hover, the first click), so it
 #          runs with no other test beside it: without a window manager, every window that
 #          another test shows on the same X server takes the input focus.
@@ -21,15 +34,57 @@ if(QX_ASAN)
               NO_DEFAULT_PATH REQUIRED)
 endif()
 
-function(qx_add_test name)
-    cmake_parse_arguments(T "GL;TSAN;ALONE" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+# What nearly every test file includes, parsed once per program instead of once per file.
+set(QX_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <QByteArray> <QString> <QDir> <QFile> <QTemporaryDir>
+    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <memory> <optional> <string> <vector>)
+set(QX_TEST_GUI_PRECOMPILED_HEADERS <QApplication> <QImage> <QTest> <QMouseEvent> <QWheelEvent>)
+
+function(qx_test_program name)
+    cmake_parse_arguments(P "GUI" "" "LIBS" ${ARGN})
+    get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    # The ThreadSanitizer build holds only the tests that carry TSAN; Debian's Qt is not
+    # instrumented, so none of them may run Qt's GUI.
+    if(QX_TSAN)
+        set(P_GUI FALSE)
+    endif()
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest)
     target_compile_definitions(${name} PRIVATE
         QX_SAMPLE_VOLUME="${QX_SAMPLE_VOLUME}"
         QX_PYDICOM_TEST_FILES="/usr/lib/python3/dist-packages/pydicom/data/test_files")
-    add_test(NAME ${name} COMMAND ${name})
-    set(labels "")
+    set(headers ${QX_TEST_PRECOMPILED_HEADERS})
+    if(P_GUI)
+        target_link_libraries(${name} PRIVATE qx_test_main_gui)
+        list(APPEND headers ${QX_TEST_GUI_PRECOMPILED_HEADERS})
+    else()
+        target_link_libraries(${name} PRIVATE qx_test_main)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${headers})
+    set(QX_TEST_PROGRAM ${name} PARENT_SCOPE)
+    set(QX_TEST_LAYER ${layer} PARENT_SCOPE)
+endfunction()
+
+function(qx_add_test name)
+    cmake_parse_arguments(T "GL;TSAN;ALONE" "" "SOURCES;LIBS;DEFINES;DEPENDS" ${ARGN})
+    if(NOT QX_TEST_PROGRAM)
+        message(FATAL_ERROR "qx_add_test(${name}): call qx_test_program first in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    if(QX_TSAN AND NOT T_TSAN)
+        return()
+    endif()
+    target_sources(${QX_TEST_PROGRAM} PRIVATE ${T_SOURCES})
+    target_link_libraries(${QX_TEST_PROGRAM} PRIVATE ${T_LIBS})
+    if(T_DEFINES)
+        target_compile_definitions(${QX_TEST_PROGRAM} PRIVATE ${T_DEFINES})
+    endif()
+    if(T_DEPENDS)
+        add_dependencies(${QX_TEST_PROGRAM} ${T_DEPENDS})
+    endif()
+
+    list(GET T_SOURCES 0 testFile)
+    get_filename_component(testFile ${testFile} NAME)
+    add_test(NAME ${name} COMMAND ${QX_TEST_PROGRAM} --qx_source=${testFile})
+    set(labels ${QX_TEST_LAYER})
     set(env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
     if(T_GL)
         list(APPEND labels gl)

@@ -71,10 +71,6 @@ TEST(DelayedCallTest, NothingFiresAfterTheSchedulerIsGone) {
 }
 
 TEST(DelayedCallTest, MainThreadSchedulerRunsOnTheQtEventLoop) {
-    int argc = 1;
-    char name[] = "DelayedCallTest";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     DelayedCall& calls = DelayedCall::mainThread();
     const int target = 0;
     std::string log;

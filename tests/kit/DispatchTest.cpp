@@ -157,9 +157,3 @@ TEST(DispatchTest, APaintingFillReturnsWhileEveryWorkerIsBusy) {
     EXPECT_FALSE(watchdogOpened) << "the fill waited for the queue's workers";
     EXPECT_EQ(image.pixelColor(1999, 1999).alpha(), 230);
 }
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -204,9 +204,3 @@ TEST(SeriesReaderTest, OffsetAndDuplicateNumbersStackByCopyInTheSameOrder) {
     for (int z = 0; z < 16; ++z)
         EXPECT_EQ(voxels[z * 12], (101 + z) * 100) << z;
 }
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -187,9 +187,3 @@ TEST(VolumeLoaderTest, WhatIsReadAndWhenTheOutcomeArrives) {
     EXPECT_EQ(*outcome->volume->data(), samples(12));
     EXPECT_FLOAT_EQ(outcome->volume->cellspaceY(), 0.75f);
 }
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -72,11 +72,11 @@ TEST(VolumeBlockGridTest, VisibilityFollowsTheTransferFunction) {
         Volume vol{2 * B, B, B, std::vector<std::int16_t>(2 * B * B * B, -1000)};
         vol.v[(3 * B + 3) * 2 * B + c.x] = 300;
         const VolumeBlockGrid grid = VolumeBlockGrid::build(vol.v.data(), 2 * B, B, B);
-        std::array<CLUTSlot, 3> slots{};
-        slots[0] = {{50, 85, 395, 532}, {0.6f, 0.8f, 0.7f, 0.4f}};
-        EXPECT_EQ(grid.visibilityMap(VolumeTransferFunction(0, 1300, 1700, slots)), c.visible) << "voxel at x " << c.x;
+        std::array<CLUTSlot, 3> clutSlots{};
+        clutSlots[0] = {{50, 85, 395, 532}, {0.6f, 0.8f, 0.7f, 0.4f}};
+        EXPECT_EQ(grid.visibilityMap(VolumeTransferFunction(0, 1300, 1700, clutSlots)), c.visible) << "voxel at x " << c.x;
         // Greyscale through 1300 / 1700 starts at 450: nothing of this volume shows.
-        EXPECT_EQ(grid.visibilityMap(VolumeTransferFunction(1, 1300, 1700, slots)), (std::vector<std::int16_t>{0, 0}));
+        EXPECT_EQ(grid.visibilityMap(VolumeTransferFunction(1, 1300, 1700, clutSlots)), (std::vector<std::int16_t>{0, 0}));
     }
     EXPECT_TRUE(VolumeBlockGrid::build(nullptr, 4, 4, 4).isEmpty());
 }

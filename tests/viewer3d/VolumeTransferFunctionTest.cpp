@@ -8,9 +8,9 @@ namespace {
 
 // The editor's red preset curve in slot 0.
 std::array<CLUTSlot, 3> redOnly() {
-    std::array<CLUTSlot, 3> slots{};
-    slots[0] = {{50, 85, 395, 532}, {0.618f, 0.868f, 0.766f, 0.443f}};
-    return slots;
+    std::array<CLUTSlot, 3> clutSlots{};
+    clutSlots[0] = {{50, 85, 395, 532}, {0.618f, 0.868f, 0.766f, 0.443f}};
+    return clutSlots;
 }
 
 }  // namespace
@@ -20,7 +20,7 @@ TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
         const char* name;
         std::int64_t mode;
         std::int32_t wl, ww;
-        std::array<CLUTSlot, 3> slots;
+        std::array<CLUTSlot, 3> clutSlots;
         float lo, hi;
         bool visible;
     };
@@ -47,7 +47,7 @@ TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
         {"other modes use the curves", 2, 1300, 1700, redOnly(), 100, 110, true},
     };
     for (const Case& c : cases) {
-        const VolumeTransferFunction f(c.mode, c.wl, c.ww, c.slots);
+        const VolumeTransferFunction f(c.mode, c.wl, c.ww, c.clutSlots);
         EXPECT_EQ(f.isVisibleInRange(c.lo, c.hi), c.visible) << c.name;
     }
 }

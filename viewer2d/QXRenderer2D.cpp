@@ -239,7 +239,6 @@ void QXRenderer2D::DrawA(kit::GPUView& view) {
             encoder->setVertexBuffer(_vertices, 0, 0);
             encoder->setVertexBytes(_viewportSize.data(), sizeof(_viewportSize), 1);
             encoder->setVertexBytes(_wlww.data(), sizeof(_wlww), 2);
-            encoder->setVertexBytes(&selectedZ_, sizeof(selectedZ_), 3);
             encoder->setVertexBytes(_scale.data(), sizeof(_scale), 4);
             encoder->setVertexBytes(&photointerpret_, sizeof(photointerpret_), 5);
             encoder->setVertexBytes(zoomPan_.data(), sizeof(zoomPan_), 6);

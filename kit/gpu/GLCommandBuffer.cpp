@@ -30,7 +30,7 @@ GLenum glBlend(BlendFactor f) {
     return table[static_cast<int>(f)];
 }
 
-using Stage = GLPipeline::Stage;
+using Stage = RenderStage;
 
 // Records the state of a draw as Metal does (bind, then draw) and applies all of it to
 // OpenGL at each draw. Buffers are read when the draw is encoded; inline bytes were copied
@@ -207,7 +207,7 @@ private:
         QByteArray staging;
         std::vector<std::tuple<GLuint, qsizetype, qsizetype>> ranges;
         for (const auto& [key, binding] : bindings_) {
-            const GLPipeline::Block* block = pipeline_->block(key.first, key.second);
+            const PipelineInputs::Block* block = pipeline_->block(key.first, key.second);
             if (!block)
                 continue;
             QByteArray bytes = binding.bytes;
@@ -216,10 +216,11 @@ private:
                 bytes = binding.buffer->bytes().mid(offset);
             }
             const qsizetype start = (staging.size() + align - 1) / align * align;
-            const qsizetype size = std::max<qsizetype>({bytes.size(), block->dataSize, 16});
+            const qsizetype size =
+                std::max<qsizetype>({bytes.size(), static_cast<qsizetype>(block->dataSize), 16});
             staging.resize(start + size, '\0');
             std::copy(bytes.cbegin(), bytes.cend(), staging.begin() + start);
-            ranges.emplace_back(block->binding, start, size);
+            ranges.emplace_back(GLPipeline::bindingPoint(key.first, key.second), start, size);
         }
         if (ranges.empty())
             return;

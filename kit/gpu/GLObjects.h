@@ -3,10 +3,10 @@
 // The OpenGL backend's objects; only GLDevice hands them out.
 
 #include "kit/gpu/Device.h"
+#include "kit/gpu/PipelineInputs.h"
 
 #include <QOpenGLExtraFunctions>
 
-#include <map>
 #include <memory>
 
 namespace gpu {
@@ -34,31 +34,32 @@ private:
     GLuint id_;
 };
 
-// A linked program and what the binding rule needs of it: each uniform block's binding
-// point and data size, keyed by stage and index.
+// A linked program and what the binding rule needs of it: the uniform blocks and samplers
+// that its shaders read.
 class GLPipeline : public RenderPipelineState {
 public:
-    enum class Stage { Vertex, Fragment };
-    struct Block {
-        GLuint binding;
-        GLint dataSize;
-    };
-
     static std::shared_ptr<GLPipeline> build(std::shared_ptr<GLDevice> device,
                                              const RenderPipelineDescriptor& descriptor, QString* error);
     ~GLPipeline() override;
 
     GLuint program() const { return program_; }
     const ColorAttachmentDescriptor& colorAttachment() const { return color_; }
-    const Block* block(Stage stage, int index) const;
+    const PipelineInputs& inputs() const { return inputs_; }
+    // The block at the index of the stage; null when no shader reads it.
+    const PipelineInputs::Block* block(RenderStage stage, int index) const;
+    // Vertex-stage blocks take binding points 0..15, fragment-stage blocks 16..31.
+    static GLuint bindingPoint(RenderStage stage, int index);
 
     GLPipeline(std::shared_ptr<GLDevice> device, const RenderPipelineDescriptor& descriptor, GLuint program);
 
 private:
+    void bindBlocks(QOpenGLExtraFunctions& gl);
+    void bindSamplers(QOpenGLExtraFunctions& gl);
+
     std::shared_ptr<GLDevice> device_;
     GLuint program_;
     ColorAttachmentDescriptor color_;
-    std::map<std::pair<Stage, int>, Block> blocks_;
+    PipelineInputs inputs_;
 };
 
 class GLCommandQueue : public CommandQueue {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 namespace gpu {
 
@@ -66,9 +65,9 @@ public:
         c.index = index;
         c.object = texture.get();
         if (texture)
-            textures_.insert(index);
+            state_.textures[index] = texture->descriptor();
         else
-            textures_.erase(index);
+            state_.textures.erase(index);
         add(std::move(c));
     }
     void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, int index) override {
@@ -94,7 +93,7 @@ public:
         c.vertexStart = vertexStart;
         c.vertexCount = vertexCount;
         c.state = state_;
-        for (const int index : textures_) {
+        for (const auto& [index, texture] : state_.textures) {
             const auto sampler = samplers_.find(index);
             c.state.samplers[index] = sampler == samplers_.end() ? SamplerDescriptor{} : sampler->second;
         }
@@ -105,25 +104,32 @@ public:
 private:
     RecordedEncoder& encoder() { return buffer_.encoders.back(); }
     void add(RecordedCommand c) { encoder().commands.push_back(std::move(c)); }
+    static RenderStage stage(Kind kind) {
+        return kind == Kind::VertexBuffer || kind == Kind::VertexBytes ? RenderStage::Vertex : RenderStage::Fragment;
+    }
     void addBuffer(Kind kind, const std::shared_ptr<Buffer>& buffer, std::size_t offset, int index) {
         RecordedCommand c{kind};
         c.index = index;
         c.offset = offset;
         c.object = buffer.get();
-        if (buffer)
+        if (buffer) {
             c.bytes = buffer->bytes();
+            state_.blocks[{stage(kind), index}] = buffer->length() - std::min(offset, buffer->length());
+        } else {
+            state_.blocks.erase({stage(kind), index});
+        }
         add(std::move(c));
     }
     void addBytes(Kind kind, const void* bytes, std::size_t length, int index) {
         RecordedCommand c{kind};
         c.index = index;
         c.bytes = QByteArray(static_cast<const char*>(bytes), static_cast<qsizetype>(length));
+        state_.blocks[{stage(kind), index}] = length;
         add(std::move(c));
     }
 
     RecordedCommandBuffer& buffer_;
     RecordedDrawState state_;  // all but the samplers, which follow the bound textures
-    std::set<int> textures_;
     std::map<int, SamplerDescriptor> samplers_;
 };
 

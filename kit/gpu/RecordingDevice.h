@@ -17,6 +17,11 @@ struct RecordedDrawState {
     Viewport viewport;
     // Per bound fragment texture index: its sampler, the default one where none was set.
     std::map<int, SamplerDescriptor> samplers;
+    // Per bound fragment texture index: what the texture is.
+    std::map<int, TextureDescriptor> textures;
+    // Per bound buffer or inline bytes, by stage and index: how many bytes a shader can read
+    // there (a buffer's from its offset).
+    std::map<std::pair<RenderStage, int>, std::size_t> blocks;
 };
 
 // What one encoder call did, with a copy of its bytes.

@@ -19,6 +19,8 @@ std::size_t bytesPerPixel(PixelFormat format) {
     return 0;
 }
 
+bool isIntegerFormat(PixelFormat format) { return format == PixelFormat::R16Sint || format == PixelFormat::RG16Sint; }
+
 std::optional<UploadLayout> uploadLayout(PixelFormat format, const Region& region, std::size_t bytesPerRow,
                                          std::size_t bytesPerImage) {
     const std::size_t bpp = bytesPerPixel(format);

@@ -26,6 +26,11 @@ enum class PixelFormat {
 
 // Bytes per texel of a format that can be uploaded.
 std::size_t bytesPerPixel(PixelFormat format);
+// Whether the texels are integers, which only an integer sampler (isampler) reads.
+bool isIntegerFormat(PixelFormat format);
+
+// The stage of a render pipeline that a buffer, inline bytes or a texture is bound to.
+enum class RenderStage { Vertex, Fragment };
 
 enum class TextureType { Type2D, Type3D };
 enum class PrimitiveType { Triangle, TriangleStrip, Line, LineStrip, Point };

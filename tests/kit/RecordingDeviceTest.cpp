@@ -1,7 +1,7 @@
 // The recording GPU backend: what a renderer test can read back of an encoded pass (the pass,
-// and at each draw the pipeline, depth, cull, winding, viewport and sampler state), and its
-// textures (texels copied only while small, a checksum of every upload, slices bytesPerImage
-// apart).
+// and at each draw the pipeline, depth, cull, winding, viewport and sampler state, the bytes
+// and textures bound), and its textures (texels copied only while small, a checksum of every
+// upload, slices bytesPerImage apart).
 #include "kit/gpu/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,53 @@ TEST(RecordingDeviceTest, EncodersKeepTheirPassAndEachDrawTheStateInEffect) {
     EXPECT_EQ(recorded.commands[2].cullMode, gpu::CullMode::Front);
     EXPECT_EQ(recorded.commands[3].winding, gpu::Winding::CounterClockwise);
     EXPECT_EQ(recorded.commands[7].index, 2);
+}
+
+TEST(RecordingDeviceTest, EachDrawKnowsTheBytesAndTexturesBoundAtIt) {
+    using gpu::RenderStage;
+    gpu::RecordingDevice device;
+    auto slice = device.newTexture(descriptor(gpu::PixelFormat::R16Sint, 8, 4));
+    auto volume = device.newTexture(descriptor(gpu::PixelFormat::R16Snorm, 4, 4, 4));
+    const std::vector<char> bytes(96, 0);
+    auto buffer = device.newBuffer(bytes.data(), bytes.size());
+
+    auto commands = device.newCommandQueue()->commandBuffer();
+    gpu::RenderPassDescriptor pass;
+    pass.size = QSize(8, 8);
+    auto encoder = commands->renderCommandEncoderWithDescriptor(pass);
+    encoder->setVertexBuffer(buffer, 16, 0);
+    encoder->setVertexBytes(bytes.data(), 8, 1);
+    encoder->setFragmentBytes(bytes.data(), 16, 1);
+    encoder->setFragmentTexture(slice, 0);
+    encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 3);
+    encoder->setVertexBuffer(buffer, 200, 0);  // past its end: nothing left to read
+    encoder->setVertexBytes(bytes.data(), 4, 1);
+    encoder->setFragmentBuffer(nullptr, 0, 1);
+    encoder->setFragmentTexture(nullptr, 0);
+    encoder->setFragmentTexture(volume, 1);
+    encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 3);
+    encoder->endEncoding();
+    commands->commit();
+
+    using Blocks = std::map<std::pair<RenderStage, int>, std::size_t>;
+    struct Expected {
+        Blocks blocks;
+        std::map<int, gpu::PixelFormat> textures;
+    };
+    const Expected expected[] = {
+        {{{{RenderStage::Vertex, 0}, 80}, {{RenderStage::Vertex, 1}, 8}, {{RenderStage::Fragment, 1}, 16}},
+         {{0, gpu::PixelFormat::R16Sint}}},
+        {{{{RenderStage::Vertex, 0}, 0}, {{RenderStage::Vertex, 1}, 4}}, {{1, gpu::PixelFormat::R16Snorm}}},
+    };
+    const auto found = draws(device.committed()[0].encoders[0]);
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]->state.blocks, expected[i].blocks) << "draw " << i << ": a buffer from its offset";
+        std::map<int, gpu::PixelFormat> textures;
+        for (const auto& [index, texture] : found[i]->state.textures)
+            textures[index] = texture.pixelFormat;
+        EXPECT_EQ(textures, expected[i].textures) << "draw " << i;
+    }
 }
 
 TEST(RecordingDeviceTest, AViewPassDrawsAtItsSizeUntilAViewportIsSet) {

@@ -209,7 +209,6 @@ TEST(QXRenderer2DTest, TheSliceIsUploadedOnlyWhenItOrTheVolumeChanged) {
 
 TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
     Fixture f;
-    f.renderer.setSelectedZ(7);
     f.frame();
     const auto& buffers = f.device->committed();
     ASSERT_EQ(buffers.size(), 1u);
@@ -224,7 +223,7 @@ TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
         kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Viewport, Kind::Pipeline, Kind::VertexBuffer, Kind::VertexBytes,
                                         Kind::VertexBytes, Kind::VertexBytes, Kind::VertexBytes, Kind::VertexBytes,
-                                        Kind::VertexBytes, Kind::FragmentTexture, Kind::Draw, Kind::EndEncoding}));
+                                        Kind::FragmentTexture, Kind::Draw, Kind::EndEncoding}));
     const auto& cmd = encoder.commands;
     EXPECT_EQ(cmd[0].viewport, (gpu::Viewport{0, 0, 800, 600, 0, 1}));
 
@@ -240,24 +239,23 @@ TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
         int index;
         std::size_t length;
     };
-    const Inline expected[] = {{1, 8}, {2, 8}, {3, 4}, {4, 16}, {5, 4}, {6, 16}};
-    for (int i = 0; i < 6; ++i) {
+    const Inline expected[] = {{1, 8}, {2, 8}, {4, 16}, {5, 4}, {6, 16}};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(cmd[3 + i].index, expected[i].index);
         EXPECT_EQ(static_cast<std::size_t>(cmd[3 + i].bytes.size()), expected[i].length);
     }
     EXPECT_EQ((readAs<std::array<std::uint32_t, 2>>(cmd[3].bytes)), (std::array<std::uint32_t, 2>{800, 600}));
     EXPECT_EQ((readAs<std::array<std::int32_t, 2>>(cmd[4].bytes)), (std::array<std::int32_t, 2>{50, 350}));
-    EXPECT_EQ(readAs<std::int32_t>(cmd[5].bytes), 7);
-    EXPECT_EQ(readAs<std::int32_t>(cmd[7].bytes), 2);
-    EXPECT_EQ((readAs<std::array<float, 4>>(cmd[8].bytes)), (std::array<float, 4>{1, 0, 0, 0})) << "fitted, not moved";
-    EXPECT_EQ(cmd[9].index, 0);
-    EXPECT_EQ(cmd[10].primitive, gpu::PrimitiveType::Triangle);
-    EXPECT_EQ(cmd[10].vertexStart, 0);
-    EXPECT_EQ(cmd[10].vertexCount, 6);
+    EXPECT_EQ(readAs<std::int32_t>(cmd[6].bytes), 2);
+    EXPECT_EQ((readAs<std::array<float, 4>>(cmd[7].bytes)), (std::array<float, 4>{1, 0, 0, 0})) << "fitted, not moved";
+    EXPECT_EQ(cmd[8].index, 0);
+    EXPECT_EQ(cmd[9].primitive, gpu::PrimitiveType::Triangle);
+    EXPECT_EQ(cmd[9].vertexStart, 0);
+    EXPECT_EQ(cmd[9].vertexCount, 6);
 
     const auto texture = f.device->lastTexture();
     ASSERT_TRUE(texture);
-    EXPECT_EQ(static_cast<const void*>(static_cast<gpu::Texture*>(texture.get())), cmd[9].object);
+    EXPECT_EQ(static_cast<const void*>(static_cast<gpu::Texture*>(texture.get())), cmd[8].object);
 }
 
 TEST(QXRenderer2DTest, TextureHoldsTheSelectedSlice) {

@@ -48,6 +48,8 @@ function(qx_test_program name)
         set(P_GUI FALSE)
     endif()
     add_executable(${name})
+    # No test declares Q_OBJECT classes or uses interface documents: no generator step.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest)
     target_compile_definitions(${name} PRIVATE
         QX_SAMPLE_VOLUME="${QX_SAMPLE_VOLUME}"

@@ -13,20 +13,30 @@
 
 namespace {
 
-VolumeLoad refused(const QString& message, const QString& informative) {
+VolumeLoad refused(const QString& message, const QString& informative, const QString& path) {
     VolumeLoad loaded;
-    loaded.messageText = message;
-    loaded.informativeText = informative;
+    loaded.refusal = {message, informative, path};
     return loaded;
+}
+
+// The first two slices' positions say which way the stack goes.
+VolumeGeometry seriesGeometry(const SeriesDictionary& dictionary, const QXData& volume) {
+    const SeriesDictionary::Record first = dictionary.value(QStringLiteral("1"));
+    const SeriesDictionary::Record second = dictionary.value(QStringLiteral("2"));
+    return VolumeGeometry::fromDicom({volume.cellspaceX(), volume.cellspaceY(), volume.cellspaceZ()},
+                                     first->imageOrientationPatient(), first->imagePositionPatient(),
+                                     second ? second->imagePositionPatient() : std::nullopt);
 }
 
 // What the files read into the dictionary give, arranged and stacked; `notice` tells what
 // was left out before reading.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice) {
+VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice,
+                         const QString& path) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
     const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
     if (arrangement.refused())
-        return refused(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice);
+        return refused(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice,
+                       path);
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
     const QXDicomFile& first = *arrangement.slices.front();
@@ -38,10 +48,11 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
                                        .arg(first.width())
                                        .arg(first.height())
                                        .arg(first.width() * first.height() * arrangement.slices.size() *
-                                            bytesPerVoxel(photometricCode(first.photinterpret()))));
+                                            bytesPerVoxel(photometricCode(first.photinterpret()))),
+                       path);
     }
     if (!loaded.volume)
-        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."));
+        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."), path);
     dictionary->setStack(loaded.volume->data());
     loaded.series = dictionary;
     loaded.patientName = first.patientName();
@@ -51,10 +62,12 @@ VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, co
     loaded.modality = first.modality();
     loaded.transferSyntax = first.xfer2();
     loaded.photometric = photometricCode(first.photinterpret());
+    loaded.source = {path, first.seriesInstanceUID(), first.patientName(), first.seriesDescription(), first.studyDate()};
+    loaded.geometry = seriesGeometry(*dictionary, *loaded.volume);
     QStringList name;
-    for (const QString& part : {first.patientName(), first.seriesDescription()})
-        if (!part.trimmed().isEmpty())
-            name << part.trimmed();
+    for (const QString& part : {readablePersonName(first.patientName()), first.seriesDescription().trimmed()})
+        if (!part.isEmpty())
+            name << part;
     loaded.volumeName = name.join(QStringLiteral(", "));
     loaded.windowSettings = first.windowSettings();
     QStringList notices{notice, arrangement.notice};
@@ -68,7 +81,7 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     NRRDfmt record = header.fmt;
     record.data = readNRRDData(header, dataPath, &error);
     if (!record.data)
-        return refused(QStringLiteral("The NRRD volume could not be imported"), error);
+        return refused(QStringLiteral("The NRRD volume could not be imported"), error, headerPath);
     VolumeLoad loaded;
     loaded.volume = std::make_shared<QXData>();
     QXData& volume = *loaded.volume;
@@ -85,20 +98,25 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
     loaded.volumeName = QFileInfo(headerPath).fileName();
     loaded.modality = QStringLiteral("OT");
     loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
+    loaded.source.path = headerPath;
+    loaded.geometry = VolumeGeometry::fromAxisVectors({record.cellspaceX, record.cellspaceY, record.cellspaceZ},
+                                                      record.spaceDirections, record.spaceOrigin);
     loaded.import = std::move(record);
     return loaded;
 }
 
-VolumeLoad stopped() {
-    return refused(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."));
+VolumeLoad stopped(const QString& path) {
+    return refused(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."),
+                   path);
 }
 
 }  // namespace
 
-VolumeLoader::VolumeLoader(const OpenRequest& request) {
+VolumeLoader::VolumeLoader(const OpenRequest& request) : path_(request.path) {
     switch (request.kind) {
     case OpenRequest::Kind::Refused:
-        refusal_ = refused(request.messageText, request.informativeText);
+        refusal_ = VolumeLoad();
+        refusal_->refusal = request.refusal;
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
@@ -112,7 +130,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
     QString error;
     header_ = readNRRDHeader(headerPath_, &error);
     if (!header_) {
-        refusal_ = refused(QStringLiteral("The NRRD header could not be read"), error);
+        refusal_ = refused(QStringLiteral("The NRRD header could not be read"), error, headerPath_);
         return;
     }
     dataPath_ = nrrdDataPath(*header_, headerPath_);
@@ -142,8 +160,8 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, notice = notice_, cancellation = cancellation_, done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, notice));
+            [dictionary = series_, notice = notice_, path = path_, cancellation = cancellation_, done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped(path) : seriesOutcome(dictionary, notice, path));
             },
             cancellation_);
         return;
@@ -152,7 +170,7 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     // window stays usable.
     dispatch::globalQueue().async([header = *header_, headerPath = headerPath_, dataPath = dataPath_,
                                    cancellation = cancellation_, done = std::move(done)] {
-        VolumeLoad loaded = cancellation.isCancelled() ? stopped() : importOutcome(header, headerPath, dataPath);
+        VolumeLoad loaded = cancellation.isCancelled() ? stopped(headerPath) : importOutcome(header, headerPath, dataPath);
         dispatch::mainQueue().async([loaded = std::move(loaded), done] { done(loaded); });
     });
 }

@@ -47,8 +47,9 @@ void CLUTOpacityView::createContextualMenu() {
     connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
 }
 
-void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data) {
-    if (model_->updateVolumeDataWithQXData(data, SavedCurves::load(kit::UserDefaults::standard())))
+void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data, const std::optional<CurveSet>& startingCurves) {
+    if (model_->updateVolumeDataWithQXData(data, startingCurves ? startingCurves
+                                                                : SavedCurves::load(kit::UserDefaults::standard())))
         model_->curves().undoManager().removeAllActions();
 }
 

@@ -104,6 +104,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
         {DCM_InstanceNumber, &QXDicomFile::_instanceNumber, "1"},
         {DCM_SeriesInstanceUID, &QXDicomFile::_seriesInstanceUID, ""},
         {DCM_SeriesDescription, &QXDicomFile::_seriesDescription, ""},
+        {DCM_StudyDate, &QXDicomFile::_studyDate, ""},
     };
     for (const auto& t : texts)
         record.get()->*t.field = reader.text(t.tag).value_or(QString::fromLatin1(t.fallback));

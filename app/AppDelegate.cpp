@@ -3,9 +3,9 @@
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
 #include "document/VolumeDocument.h"
-#include "kit/Alert.h"
-#include "kit/Responder.h"
-#include "kit/Window.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/WidgetResponderChain.h"
+#include "kit/ui/Window.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "app/Viewer3DLauncher.h"
 #include "app/WindowCascade.h"
-#include "kit/Application.h"
+#include "kit/ui/Application.h"
 #include "kit/gpu/Device.h"
 
 #include <QPointer>

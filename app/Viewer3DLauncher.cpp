@@ -5,7 +5,7 @@
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTOpacityView.h"
 #include "document/VolumeDocument.h"
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 

@@ -1,6 +1,6 @@
 #include "app/WindowCascade.h"
 
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 
 #include <QScreen>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/Toolbar.h"
-#include "kit/WindowController.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/WindowController.h"
 
 #include <QPointer>
 

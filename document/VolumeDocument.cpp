@@ -1,6 +1,6 @@
 #include "document/VolumeDocument.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/SampleVolume.h"
 #include "loading/VolumeLoader.h"
 

@@ -3,7 +3,7 @@
 #include "clut/CurveSet.h"
 #include "document/DisplayWindow.h"
 #include "document/VolumePoint.h"
-#include "kit/Bundle.h"
+#include "kit/core/Bundle.h"
 #include "loading/LoadCancellation.h"
 #include "loading/VolumeLoad.h"
 

@@ -1,6 +1,6 @@
 #include "loading/OpenRequest.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/series/DicomFileWalk.h"
 #include "loading/nrrd/NRRDHeader.h"
 #include "loading/ShortList.h"

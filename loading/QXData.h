@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Bundle.h"
+#include "kit/core/Bundle.h"
 #include "loading/VoxelBuffer.h"
 
 #include <QString>

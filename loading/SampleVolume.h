@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Bundle.h"
+#include "kit/core/Bundle.h"
 #include "loading/VolumeLoad.h"
 
 // The sample volume as a load gives it: the bundle's phantom (`QXData::initWithBundle`,

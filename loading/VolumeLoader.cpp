@@ -1,6 +1,6 @@
 #include "loading/VolumeLoader.h"
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 #include "loading/nrrd/NRRDData.h"
 #include "loading/series/SeriesArrangement.h"
 #include "loading/series/SeriesReader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/GPUView.h"
+#include "kit/ui/GPUView.h"
 #include "viewer2d/ViewInput2D.h"
 
 #include <QPointF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/GPUView.h"
-#include "kit/NotificationCenter.h"
+#include "kit/ui/GPUView.h"
+#include "kit/core/NotificationCenter.h"
 #include "loading/QXData.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/SliceViewingState.h"

@@ -1,6 +1,6 @@
 #include "viewer2d/ViewController2D.h"
 
-#include "kit/Font.h"
+#include "kit/ui/Font.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/QXMTKView2D.h"

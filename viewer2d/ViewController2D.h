@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/VolumeDocument.h"
-#include "kit/ViewController.h"
+#include "kit/ui/ViewController.h"
 #include "kit/gpu/Device.h"
 #include "loading/OpenRequest.h"
 #include "loading/series/SeriesDictionary.h"

@@ -2,10 +2,10 @@
 // NRRD imports, from the open panels or dropped on the view.
 #include "viewer2d/ViewController2D.h"
 
-#include "kit/Alert.h"
-#include "kit/Log.h"
-#include "kit/NotificationCenter.h"
-#include "kit/OpenPanel.h"
+#include "kit/ui/Alert.h"
+#include "kit/core/Log.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/OpenPanel.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/LoadingIndicator.h"

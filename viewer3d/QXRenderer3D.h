@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clut/ClutOpacityViewDelegate.h"
-#include "kit/GPUView.h"
+#include "kit/ui/GPUView.h"
 #include "loading/QXData.h"
 #include "viewer3d/InteractiveQuality.h"
 #include "viewer3d/VolumeBlockGrid.h"

@@ -4,10 +4,11 @@
 #include "clut/editor/CursorLabel.h"
 #include "clut/editor/Localized.h"
 #include "clut/editor/SavedCurves.h"
-#include "kit/Canvas.h"
-#include "kit/Event.h"
-#include "kit/Font.h"
-#include "kit/UserDefaults.h"
+#include "kit/ui/Canvas.h"
+#include "kit/ui/Event.h"
+#include "kit/ui/Font.h"
+#include "kit/core/UserDefaults.h"
+#include "kit/ui/WidgetResponderChain.h"
 
 #include <QCursor>
 

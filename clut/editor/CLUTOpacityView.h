@@ -3,9 +3,9 @@
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTMouse.h"
 #include "clut/editor/CLUTSideBar.h"
-#include "kit/DelayedCall.h"
-#include "kit/Responder.h"
-#include "kit/View.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/core/Responder.h"
+#include "kit/ui/View.h"
 
 #include <QMenu>
 

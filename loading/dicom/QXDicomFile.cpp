@@ -1,6 +1,6 @@
 #include "loading/dicom/QXDicomFile.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/DecimalText.h"
 #include "loading/dicom/DicomFileStart.h"
 #include "loading/dicom/DicomPixelDecoder.h"

@@ -2,7 +2,7 @@
 // the volume in both, a refusal keeps the document's volume and both pictures, and the
 // window and slice of one follow the other through the document.
 #include "document/VolumeDocument.h"
-#include "kit/Alert.h"
+#include "kit/ui/Alert.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"

@@ -1,6 +1,6 @@
 // The slice renderer's state, the input it takes once per frame, when it reports a new
 // picture, and the binding table of one draw as the recording GPU backend saw it.
-#include "kit/NotificationCenter.h"
+#include "kit/core/NotificationCenter.h"
 
 #include "RecordingRenderer.h"
 

@@ -1,8 +1,8 @@
 // The 2D viewer's open and import commands, driven through scripted panels and alerts on
 // the recording GPU device: what the window shows after each, and what it refuses.
-#include "kit/Alert.h"
-#include "kit/NotificationCenter.h"
-#include "kit/OpenPanel.h"
+#include "kit/ui/Alert.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/OpenPanel.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"

@@ -39,6 +39,19 @@ std::optional<Refusal> VolumeDocument::open(const VolumeLoad& loaded) {
     return std::nullopt;
 }
 
+std::optional<Refusal> VolumeDocument::updateDataWithDicomDictionary2(const std::shared_ptr<SeriesDictionary>& dictionary,
+                                                                      const QString& path) {
+    return open(seriesLoad(dictionary, path));
+}
+
+void VolumeDocument::updateVolumeDataWithNRRDfmt(const NRRDfmt& record, const QString& headerPath) {
+    // Made on the caller's thread; only the swap waits for this one.
+    QMetaObject::invokeMethod(this, [this, loaded = importLoad(record, headerPath)] {
+        if (const std::optional<Refusal> refusal = open(loaded))
+            qCWarning(qxLoading) << refusal->messageText << refusal->informativeText;
+    });
+}
+
 quint64 VolumeDocument::load(const VolumeLoader& loader, std::function<void(const VolumeLoad&)> finished) {
     // Nothing to read: the load in progress goes on.
     if (const auto& refusal = loader.refusal()) {

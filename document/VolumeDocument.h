@@ -35,6 +35,14 @@ public:
     // middle of the first slice) are replaced together and `volumeReplaced` is emitted. A
     // refused load changes nothing and gives its refusal back.
     std::optional<Refusal> open(const VolumeLoad& loaded);
+    // Takes over a loaded DICOM series: the files read into `dictionary`, arranged and stacked
+    // as any load of `path` is, then opened. The dictionary keeps the slices under "1" ... "N".
+    std::optional<Refusal> updateDataWithDicomDictionary2(const std::shared_ptr<SeriesDictionary>& dictionary,
+                                                          const QString& path);
+    // Takes over an imported NRRD record with its voxels (shared, not copied), from any
+    // thread: it is opened on the document's thread, at once when called there, else from its
+    // event loop. A record whose voxels are fewer than its sizes changes nothing.
+    void updateVolumeDataWithNRRDfmt(const NRRDfmt& record, const QString& headerPath);
     // Runs `loader` and opens what it gives. Only the latest load started may change the
     // document: a newer one gives the older up (its readers stop before their next file)
     // and drops its outcome; a loader refused before reading leaves it running. `finished` gets the outcome of a load not overtaken, after

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 // What one load of a path gave: the volume record and what is told about it, or the alert
@@ -19,10 +18,8 @@
 struct VolumeLoad {
     // Size, spacing, window and voxels; null when the load was refused.
     std::shared_ptr<QXData> volume;
-    // A series: its stacked records under "1" ... "N", which the slice renderer takes over.
+    // A series: its records under "1" ... "N" in stacking order, with the stack.
     std::shared_ptr<SeriesDictionary> series;
-    // An NRRD import: the record as read, with its voxels.
-    std::optional<NRRDfmt> import;
     // Where it came from and where its voxels lie in the patient.
     VolumeSource source;
     VolumeGeometry geometry;
@@ -44,3 +41,16 @@ struct VolumeLoad {
 
     bool refused() const { return !volume; }
 };
+
+// The refusal of a load of `path`: the alert's message and informative texts.
+VolumeLoad refusedLoad(const QString& message, const QString& informative, const QString& path);
+
+// What the files read into the dictionary give, arranged and stacked, the dictionary then
+// holding the slices under "1" ... "N" and their stack; refused when they cannot be arranged
+// or stacked. `path` is what was opened; `notice` tells what was left out before reading.
+VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path,
+                      const QString& notice = {});
+
+// An NRRD record with its voxels, from the header at `headerPath`, as a load: its window is
+// the import's (738 / 1384); refused when the voxels are fewer than its sizes.
+VolumeLoad importLoad(const NRRDfmt& record, const QString& headerPath);

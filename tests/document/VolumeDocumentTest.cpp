@@ -3,6 +3,7 @@
 #include "document/VolumeDocument.h"
 #include "loading/OpenRequest.h"
 #include "loading/VolumeLoader.h"
+#include "loading/series/SeriesReader.h"
 
 #include "../loading/SeriesFixture.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -143,10 +145,135 @@ TEST(VolumeDocumentTest, ASeriesOpensStackedWithItsFirstFilesWindowAndPhotometri
         EXPECT_EQ(v.data(), loaded.series->stack()) << c.what << ": the series' own stack";
         ASSERT_TRUE(v.hasVolume()) << c.what;
         EXPECT_EQ(v.data()->size(), c.files * 4 * 3 * (c.code == 0 ? 4 : 2)) << c.what;
-        if (c.code == 2)
+        if (c.code == 2) {
             for (int z = 0; z < c.files; ++z)
                 EXPECT_EQ(reinterpret_cast<const std::int16_t*>(v.data()->constData())[z * 4 * 3], (z + 1) * 100)
                     << c.what << " slice " << z;
+        }
+    }
+}
+
+// A series dictionary handed over as its readers leave it: arranged and stacked as a load of
+// the folder is, whatever the order the files were read in; what cannot be stacked is refused
+// and the document keeps its volume.
+TEST(VolumeDocumentTest, ATakenOverSeriesDictionaryOpensAsTheLoadOfItsFolderDoes) {
+    ensureApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(series::writeSeries(dir.filePath("three"), 3));
+    ASSERT_TRUE(series::writeSeries(dir.filePath("one"), 1));
+    series::Slice wide;
+    wide.instance = 3;
+    wide.width = 5;
+    ASSERT_TRUE(series::writeSeries(dir.filePath("mixed"), 2));
+    ASSERT_TRUE(series::write(dir.filePath("mixed/slice3.dcm"), wide));
+    QStringList reversed = series::seriesFiles(dir.filePath("three"), 3);
+    std::reverse(reversed.begin(), reversed.end());
+
+    struct Case {
+        const char* what;
+        QStringList files;   // in the order they are read
+        QString folder;      // whose load the outcome must equal; empty when refused
+    };
+    const Case cases[] = {
+        {"three files read last first", reversed, dir.filePath("three")},
+        {"one file", series::seriesFiles(dir.filePath("one"), 1), dir.filePath("one")},
+        {"slices of two sizes", series::seriesFiles(dir.filePath("mixed"), 3), {}},
+        {"nothing read", {}, {}},
+    };
+    for (const Case& c : cases) {
+        VolumeDocument document;
+        ASSERT_EQ(document.openSample(), std::nullopt);
+        const std::shared_ptr<const QXData> sample = document.volume();
+        QSignalSpy replaced(&document, &VolumeDocument::volumeReplaced);
+        const auto dictionary = std::make_shared<SeriesDictionary>(c.files.size());
+        readSeriesFiles(c.files, {0, c.files.size()}, *dictionary);
+        const std::optional<Refusal> refusal = document.updateDataWithDicomDictionary2(dictionary, dir.path());
+        if (c.folder.isEmpty()) {
+            ASSERT_TRUE(refusal) << c.what;
+            EXPECT_EQ(refusal->path, dir.path()) << c.what;
+            EXPECT_EQ(document.volume(), sample) << c.what;
+            EXPECT_TRUE(document.holdsSample()) << c.what;
+            EXPECT_EQ(replaced.count(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(refusal, std::nullopt) << c.what;
+        EXPECT_EQ(replaced.count(), 1) << c.what;
+        const VolumeLoad loaded = loadPath(c.folder);
+        const QXData& v = *document.volume();
+        ASSERT_TRUE(v.hasVolume()) << c.what;
+        EXPECT_EQ(*v.data(), *loaded.volume->data()) << c.what;
+        EXPECT_EQ(v.data(), dictionary->stack()) << c.what << ": the dictionary's own stack, not a copy";
+        EXPECT_EQ(v.depth(), loaded.volume->depth()) << c.what;
+        EXPECT_FLOAT_EQ(v.cellspaceZ(), loaded.volume->cellspaceZ()) << c.what;
+        EXPECT_EQ(document.window(), (DisplayWindow{1024, 1024})) << c.what;
+        EXPECT_EQ(document.geometry().origin, loaded.geometry.origin) << c.what;
+        EXPECT_EQ(document.volumeName(), loaded.volumeName) << c.what;
+        EXPECT_EQ(document.source().path, dir.path()) << c.what;
+        EXPECT_EQ(dictionary->value("1")->instanceNumber(), "1") << c.what;
+    }
+}
+
+// An imported NRRD record handed over from a worker thread is opened on the document's thread
+// (nothing changes before its event loop runs); from that thread at once. A record whose
+// voxels are fewer than its sizes is refused and the document keeps its volume.
+TEST(VolumeDocumentTest, AnNRRDRecordHandedOverFromAnyThreadOpensOnTheDocumentsThread) {
+    ensureApplication();
+    NRRDfmt record;
+    record.width = 3;
+    record.height = 2;
+    record.depth = 2;
+    record.cellspaceX = 0.5f;
+    record.cellspaceY = 0.75f;
+    record.cellspaceZ = 2;
+    record.spaceOrigin = Vector3{-10, -20, 30};
+    record.encoding = QStringLiteral("raw");
+    record.data = std::make_shared<const QByteArray>(samples(12));
+    NRRDfmt shortRecord = record;
+    shortRecord.data = std::make_shared<const QByteArray>(samples(11));
+    NRRDfmt empty = record;
+    empty.data = nullptr;
+
+    struct Case {
+        const char* what;
+        const NRRDfmt* record;
+        bool fromWorker;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"from a worker thread", &record, true, true},
+        {"on the document's thread", &record, false, true},
+        {"voxels fewer than the sizes", &shortRecord, true, false},
+        {"no voxels", &empty, false, false},
+    };
+    for (const Case& c : cases) {
+        const NRRDfmt& handed = *c.record;
+        VolumeDocument document;
+        ASSERT_EQ(document.openSample(), std::nullopt);
+        const std::shared_ptr<const QXData> sample = document.volume();
+        QSignalSpy replaced(&document, &VolumeDocument::volumeReplaced);
+        const auto handOver = [&] { document.updateVolumeDataWithNRRDfmt(handed, QStringLiteral("/data/vol.nrrd")); };
+        if (c.fromWorker) {
+            std::unique_ptr<QThread> worker(QThread::create(handOver));
+            worker->start();
+            worker->wait();
+            EXPECT_EQ(document.volume(), sample) << c.what << ": not before the document's thread takes it";
+            QCoreApplication::processEvents();
+        } else {
+            handOver();
+        }
+        if (!c.opens) {
+            EXPECT_EQ(document.volume(), sample) << c.what;
+            EXPECT_EQ(replaced.count(), 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(replaced.count(), 1) << c.what;
+        const QXData& v = *document.volume();
+        EXPECT_EQ(v.data(), record.data) << c.what << ": the voxels are shared";
+        EXPECT_EQ((std::array{v.width(), v.height(), v.depth()}), (std::array<std::uint64_t, 3>{3, 2, 2})) << c.what;
+        EXPECT_EQ(document.window(), (DisplayWindow{kNRRDWindowLevel, kNRRDWindowWidth})) << c.what;
+        EXPECT_EQ(document.geometry().origin, (Vector3{-10, -20, 30})) << c.what;
+        EXPECT_EQ(document.volumeName(), "vol.nrrd") << c.what;
+        EXPECT_EQ(document.source().path, "/data/vol.nrrd") << c.what;
     }
 }
 

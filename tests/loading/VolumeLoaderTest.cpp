@@ -96,8 +96,6 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
             EXPECT_EQ(loaded.series->count(), static_cast<qsizetype>(c.depth));
             EXPECT_EQ(loaded.transferSyntax, loaded.series->value("1")->xfer2());
         } else {
-            ASSERT_TRUE(loaded.import);
-            EXPECT_EQ(loaded.import->data, volume.data());
             EXPECT_EQ(loaded.transferSyntax, QStringLiteral("NRRD raw"));
             EXPECT_FLOAT_EQ(volume.ww(), c.ww);
             EXPECT_FLOAT_EQ(volume.wl(), 738);

@@ -64,7 +64,6 @@ public:
     std::shared_ptr<const QXData> volume() const;
     const VolumeSource& source() const { return record().source; }
     const VolumeGeometry& geometry() const { return record().geometry; }
-    const std::vector<WindowSetting>& suggestedWindows() const { return record().windowSettings; }
     // What window titles call the volume: "Sample volume", the patient and series, a file.
     const QString& volumeName() const { return record().volumeName; }
 

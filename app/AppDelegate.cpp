@@ -1,9 +1,12 @@
 #include "app/AppDelegate.h"
 
 #include "app/WindowController2D.h"
-#include "kit/Responder.h"
-#include "kit/Storyboard.h"
-#include "kit/Window.h"
+#include "app/WindowControllerAbout.h"
+#include "document/VolumeDocument.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/WidgetResponderChain.h"
+#include "kit/ui/Window.h"
+#include "viewer2d/ViewController2D.h"
 
 #include <array>
 
@@ -17,17 +20,21 @@ const std::array<kit::Action<AppDelegate>, 5> kActions{{
 }};
 }  // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate(std::shared_ptr<gpu::Device> device)
+    : device_(std::move(device)), document_(std::make_shared<VolumeDocument>()),
+      viewers3D_(*document_, cascade_, device_) {
+    document_->openSample();
+}
+
 AppDelegate::~AppDelegate() = default;
 
 kit::Window* AppDelegate::initialwindow() const { return initialwindow_; }
 kit::Window* AppDelegate::window() const { return window_; }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    menShow2DViewerAction(nullptr);
     const QList<kit::Window*> windows = kit::Application::shared().windows();
     initialwindow_ = windows.isEmpty() ? nullptr : windows.first();
-    kit::WindowController* controller = initialwindow_ ? initialwindow_->windowController() : nullptr;
-    _wc2D = controller ? std::dynamic_pointer_cast<WindowController2D>(controller->shared_from_this()) : nullptr;
 }
 
 kit::Window* AppDelegate::viewer2D() const { return _wc2D ? _wc2D->window() : nullptr; }
@@ -46,23 +53,35 @@ std::optional<bool> AppDelegate::canPerform(std::string_view selector) const {
 }
 
 void AppDelegate::menShow2DViewerAction(QObject*) {
-    window_ = _wc2D ? _wc2D->window() : nullptr;
-    // An open viewer, even one hidden behind others, is left as it is.
-    if (window_)
-        return;
-    _wc2D = std::dynamic_pointer_cast<WindowController2D>(
-        kit::Storyboard::named(QStringLiteral("Main")).instantiateControllerWithIdentifier(QStringLiteral("WC2D")));
-    if (_wc2D)
-        _wc2D->showWindow(nullptr);
+    window_ = viewer2D();
+    if (!window_) {
+        _wc2D = std::make_shared<WindowController2D>();
+        _wc2D->loadWindow(
+            [device = device_, document = document_] { return std::make_unique<ViewController2D>(device, document); });
+        window_ = _wc2D->window();
+        cascade_.place(*window_);
+    }
+    // Shown and in front, even when it was open behind other windows or minimised.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    _wc2D->showWindow(nullptr);
 }
 
 void AppDelegate::menuOpenDicomAction(QObject*) {}
 void AppDelegate::menuImportAction(QObject*) {}
-void AppDelegate::menuShow3DViewerAction(QObject*) {}
+
+void AppDelegate::menuShow3DViewerAction(QObject*) {
+    if (const std::optional<Refusal> refusal = viewers3D_.show3DViewer()) {
+        kit::Alert alert;
+        alert.addButtonWithTitle(QStringLiteral("OK"));
+        alert.setMessageText(refusal->messageText);
+        alert.setInformativeText(refusal->informativeText);
+        alert.runModal();
+    }
+}
 
 void AppDelegate::menuAboutAction(QObject*) {
     // The About window keeps its own controller alive while it is open.
-    if (const auto about = kit::Storyboard::named(QStringLiteral("Sub"))
-                               .instantiateControllerWithIdentifier(QStringLiteral("AboutWindow")))
-        about->showWindow(nullptr);
+    const auto about = std::make_shared<WindowControllerAbout>();
+    about->loadWindow({});
+    about->showWindow(nullptr);
 }

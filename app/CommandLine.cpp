@@ -26,16 +26,24 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption clutmode(QStringLiteral("clutmode"),
                                       QStringLiteral("With --snapshot3d: 0 colours by the curves (default), 1 greyscale through the window."),
                                       QStringLiteral("0|1"));
-    const QCommandLineOption window(QStringLiteral("snapshot-window"),
-                                    QStringLiteral("Open the 2D viewer window, save a picture of it into FILE.png and exit."),
-                                    QStringLiteral("FILE.png"));
+    const QCommandLineOption window(
+        QStringLiteral("snapshot-window"),
+        QStringLiteral("Open the 2D viewer window (with PATH), or a 3D window with --view 3d, save a picture of it "
+                       "into FILE.png and exit."),
+        QStringLiteral("FILE.png"));
+    const QCommandLineOption view(QStringLiteral("view"),
+                                  QStringLiteral("With --snapshot-window: the 2D window (default) or a 3D window, "
+                                                 "after its first full-quality frame."),
+                                  QStringLiteral("2d|3d"));
+    const QCommandLineOption editor(QStringLiteral("editor"),
+                                    QStringLiteral("With --snapshot-window --view 3d: show the transfer-function editor."));
     const QCommandLineOption info(QStringLiteral("info"),
                                   QStringLiteral("Load PATH without a window and print its volume record."));
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("For snapshots only: the picture of --snapshot2d or --snapshot3d, or "
                                                  "the window of --snapshot-window (default 800x600)."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, info, size});
+    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, view, editor, info, size});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -94,6 +102,26 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             return line;
         }
         line.clutmode = mode.toInt();
+    }
+    if ((parser.isSet(view) || parser.isSet(editor)) && line.action != Action::SnapshotWindow) {
+        line.action = Action::Error;
+        line.message = QStringLiteral("--view and --editor apply to --snapshot-window only");
+        return line;
+    }
+    if (parser.isSet(view)) {
+        const QString which = parser.value(view);
+        if (which != QLatin1String("2d") && which != QLatin1String("3d")) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--view wants 2d or 3d, not \"%1\"").arg(which);
+            return line;
+        }
+        line.view3D = which == QLatin1String("3d");
+    }
+    line.editor = parser.isSet(editor);
+    if (line.editor && !line.view3D) {
+        line.action = Action::Error;
+        line.message = QStringLiteral("--editor wants --view 3d");
+        return line;
     }
     if (parser.isSet(size) && line.action != Action::Snapshot2D && line.action != Action::Snapshot3D &&
         line.action != Action::SnapshotWindow) {

@@ -14,6 +14,8 @@ struct CommandLine {
     QSize snapshotSize{800, 600};
     double azimuth = 0;  // --snapshot3d: degrees about the vertical axis
     int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
+    bool view3D = false; // --snapshot-window: a 3D window rather than the 2D one
+    bool editor = false; // --snapshot-window with a 3D window: its editor shown
     QStringList paths;
     QString message;  // help text, version, or what was wrong
 

@@ -2,12 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
-#include "app/Storyboards.h"
 
 #include <QGuiApplication>
 
 void launchApplication(AppDelegate& delegate) {
-    registerStoryboards();
     kit::Application& application = kit::Application::shared();
     application.setMainMenu(buildMainMenu);
     application.setDelegate(&delegate);
@@ -18,5 +16,6 @@ void launchApplication(AppDelegate& delegate) {
     // The menu bar lives in the windows: with the last one closed nothing could reopen one.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 #endif
-    application.finishLaunching(QStringLiteral("Main"));
+    // No window comes from an interface document: the delegate opens the 2D viewer's by type.
+    application.finishLaunching(QString());
 }

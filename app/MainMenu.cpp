@@ -1,6 +1,6 @@
 #include "app/MainMenu.h"
 
-#include "kit/Responder.h"
+#include "kit/ui/WidgetResponderChain.h"
 
 #include <QMenuBar>
 

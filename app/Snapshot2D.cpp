@@ -1,5 +1,6 @@
 #include "app/Snapshot2D.h"
 
+#include "loading/SampleVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 
@@ -9,7 +10,13 @@ bool writeSnapshot2D(const QString& path, QSize size, QString* error) {
     QXMTKView2D view(nullptr, gpu::Device::systemDefault());
     view.setPaused(true);
     view.resize(size);
+    const VolumeLoad sample = loadSampleVolume();
+    if (sample.refused()) {
+        *error = sample.refusal.messageText + QStringLiteral(": ") + sample.refusal.path;
+        return false;
+    }
     QXRenderer2D renderer(view);
+    renderer.setVolume(*sample.volume);
     view.setDelegate(&renderer);
     const QImage image = view.drawFrameOffscreen();
     if (image.isNull()) {

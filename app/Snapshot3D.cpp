@@ -1,6 +1,7 @@
 #include "app/Snapshot3D.h"
 
 #include "clut/CLUTOpacityModel.h"
+#include "loading/SampleVolume.h"
 #include "loading/VolumeLoader.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
@@ -16,22 +17,15 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
     QXRenderer3D renderer(view);
     view.setDelegate(&renderer);
 
-    if (!request.volumePath.isEmpty()) {
-        const VolumeLoad load = loadVolume(request.volumePath);
-        if (load.refused()) {
-            *error = load.messageText + QStringLiteral(" ") + load.informativeText;
-            return false;
-        }
-        if (!renderer.updateVolumeDataWithQXData(*load.volume)) {
-            *error = QStringLiteral("%1 cannot be shown in 3D: %2").arg(request.volumePath, renderer.volumeError());
-            return false;
-        }
-    } else if (!renderer.hasVolume()) {
-        *error = QStringLiteral("the sample volume cannot be shown in 3D: %1").arg(renderer.volumeError());
+    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath);
+    if (load.refused()) {
+        *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;
-    } else {
-        // The sample as a hand-over leaves it, without uploading it twice.
-        renderer.state().resetForHandOver();
+    }
+    if (!renderer.updateVolumeDataWithQXData(*load.volume)) {
+        const QString what = request.volumePath.isEmpty() ? QStringLiteral("the sample volume") : request.volumePath;
+        *error = QStringLiteral("%1 cannot be shown in 3D: %2").arg(what, renderer.volumeError());
+        return false;
     }
 
     // The curves that the editor adds and exports at a hand-over.

@@ -1,6 +1,6 @@
 #include "app/ToolbarItemTable.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 void traceToolbarAction(const char* actionName) { qCDebug(qxUi, "%s", actionName); }
 

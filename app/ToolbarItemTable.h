@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/Image.h"
-#include "kit/Toolbar.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/Toolbar.h"
 
 #include <QMainWindow>
 

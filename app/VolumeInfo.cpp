@@ -7,7 +7,7 @@
 int printVolumeInfo(const QString& path, QTextStream& out, QTextStream& errors) {
     const VolumeLoad loaded = loadVolume(path);
     if (loaded.refused()) {
-        errors << loaded.messageText << ": " << loaded.informativeText << '\n';
+        errors << loaded.refusal.messageText << ": " << loaded.refusal.informativeText << '\n';
         return 1;
     }
     if (!loaded.notice.isEmpty())

@@ -2,8 +2,8 @@
 
 #include "app/MainMenu.h"
 #include "app/ToolbarItemTable.h"
-#include "kit/NotificationCenter.h"
-#include "kit/Window.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/Window.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/ViewController2D.h"
 

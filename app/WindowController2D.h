@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/Toolbar.h"
-#include "kit/WindowController.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/WindowController.h"
 
 // The 2D viewer window: grey background, the toolbar "ToolBar2D", whose two items switch
 // the viewer between normal viewing and distance measuring, and the content's Image menu.

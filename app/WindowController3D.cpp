@@ -2,7 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/ToolbarItemTable.h"
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/Toolbar.h"
-#include "kit/WindowController.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/WindowController.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ public:
     static inline const QString toolbarIdentifier = QStringLiteral("ToolBar3D");
 
     void windowDidLoad() override;
-    // Lets the window go: the 2D viewer counts a 3D window's slot free once its controller
+    // Lets the window go: the 3D launcher counts a slot free once its controller
     // has none.
     void windowWillClose() override;
 

@@ -1,6 +1,6 @@
 #include "app/WindowControllerAbout.h"
 
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 
 #include "ui_WindowControllerAbout.h"
 

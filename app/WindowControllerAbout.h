@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/WindowController.h"
+#include "kit/ui/WindowController.h"
 
 #include <QColor>
 

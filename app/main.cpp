@@ -4,10 +4,9 @@
 #include "app/Snapshot2D.h"
 #include "app/Snapshot3D.h"
 #include "app/VolumeInfo.h"
+#include "app/SnapshotWindow.h"
 #include "app/WindowController2D.h"
-#include "kit/Window.h"
 #include "kit/gpu/GLDevice.h"
-#include "kit/gpu/OpaqueImage.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
@@ -20,26 +19,6 @@
 namespace {
 
 void fail(const QString& message) { std::fputs(qPrintable(QStringLiteral("qxviewer: ") + message + '\n'), stderr); }
-
-// Saves a picture of the first window once it has drawn a few frames, then quits.
-void snapshotWindowLater(const QString& path, QSize size, int* status) {
-    const QList<kit::Window*> windows = kit::Application::shared().windows();
-    if (windows.isEmpty()) {
-        fail(QStringLiteral("no window opened"));
-        *status = 1;
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        return;
-    }
-    QPointer<kit::Window> window = windows.first();
-    window->resize(size);
-    QTimer::singleShot(800, qApp, [window, path, status] {
-        if (!window || !gpu::opaqueImage(window->grab().toImage()).save(path, "PNG")) {
-            fail(QStringLiteral("cannot write %1").arg(path));
-            *status = 1;
-        }
-        QCoreApplication::quit();
-    });
-}
 
 }  // namespace
 
@@ -106,7 +85,8 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, viewer, [viewer, path = line.paths.first()] { viewer->openPath(path); });
     int snapshotStatus = 0;
     if (line.action == CommandLine::Action::SnapshotWindow)
-        snapshotWindowLater(line.snapshotPath, line.snapshotSize, &snapshotStatus);
+        snapshotWindowLater(delegate, {line.snapshotPath, line.snapshotSize, line.view3D, line.editor, line.paths.value(0)},
+                            &snapshotStatus);
     const int status = app.exec();
     kit::Application::shared().terminate();
     return status != 0 ? status : snapshotStatus;

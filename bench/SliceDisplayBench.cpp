@@ -4,6 +4,7 @@
 #include "kit/gpu/GLDevice.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/QXMTKView2D.h"
+#include "loading/SampleVolume.h"
 #include "viewer2d/QXRenderer2D.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void TimeToFirstFrame(benchmark::State& state) {
         view.setPaused(true);
         view.resize(800, 600);
         QXRenderer2D renderer(view);
+        renderer.setVolume(*loadSampleVolume().volume);
         view.setDelegate(&renderer);
         const QImage image = view.drawFrameOffscreen();
         benchmark::DoNotOptimize(image.constBits());
@@ -62,6 +64,7 @@ void FrameCpu(benchmark::State& state) {
     view.setPaused(true);
     view.resize(800, 600);
     QXRenderer2D renderer(view);
+    renderer.setVolume(*loadSampleVolume().volume);
     view.setDelegate(&renderer);
     gpu::RenderPassDescriptor pass;
     pass.size = QSize(800, 600);

@@ -9,6 +9,7 @@
 // Run under an X server: xvfb-run -a build/bin/volume_rendering_bench
 #include "clut/CLUTOpacityModel.h"
 #include "kit/gpu/GLDevice.h"
+#include "loading/SampleVolume.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 
@@ -33,7 +34,7 @@ public:
         view_.setPaused(true);
         view_.resize(800, 600);
         view_.setDelegate(&renderer_);
-        renderer_.state().resetForHandOver();
+        renderer_.updateVolumeDataWithQXData(*loadSampleVolume().volume);
         editor_.setDelegate(&renderer_);
         editor_.newCurveR();
         editor_.newCurveG();

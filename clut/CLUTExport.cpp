@@ -1,8 +1,8 @@
 #include "clut/CLUTExport.h"
 
 #include "clut/ClutOpacityViewDelegate.h"
-#include "kit/DelayedCall.h"
-#include "kit/Log.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/core/Log.h"
 
 #include <algorithm>
 #include <array>

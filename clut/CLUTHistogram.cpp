@@ -1,6 +1,6 @@
 #include "clut/CLUTHistogram.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <algorithm>
 #include <cmath>

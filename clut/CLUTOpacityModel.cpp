@@ -1,7 +1,7 @@
 #include "clut/CLUTOpacityModel.h"
 
 #include "clut/VoxelValueCounts.h"
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/QXData.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "clut/CurvePreset.h"
 #include "clut/CurveSelection.h"
 #include "clut/CurveSet.h"
-#include "kit/DelayedCall.h"
-#include "kit/UndoHistory.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/core/UndoHistory.h"
 
 #include <QObject>
 #include <QRectF>

@@ -6,8 +6,8 @@
 # qx_test_program(NAME [GUI] LIBS lib...)
 #   Starts the layer's program; the qx_add_test calls that follow in the same folder add to it.
 #   GUI: the program runs its tests under a QApplication (with OpenGL prepared), otherwise under
-#   a QCoreApplication. Every test of the layer carries the folder's name as a CTest label, so
-#   that `ctest -L loading` runs one layer.
+#   a QCoreApplication. Every test of the layer carries the layer's name (the first folder
+#   below tests/) as a CTest label, so that `ctest -L loading` runs one layer.
 #
 # qx_add_test(NAME SOURCES src... [LIBS lib...] [DEFINES def...] [DEPENDS target...] [GL] [TSAN] [ALONE])
 #   The test NAME is made of the tests defined in the first source; the others are helpers
@@ -41,7 +41,9 @@ set(QX_TEST_GUI_PRECOMPILED_HEADERS <QApplication> <QImage> <QTest> <QMouseEvent
 
 function(qx_test_program name)
     cmake_parse_arguments(P "GUI" "" "LIBS" ${ARGN})
-    get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    # The layer is the first folder below tests/ (tests/kit/core is kit).
+    file(RELATIVE_PATH layer ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" layer "${layer}")
     # The ThreadSanitizer build holds only the tests that carry TSAN; Debian's Qt is not
     # instrumented, so none of them may run Qt's GUI.
     if(QX_TSAN)
@@ -56,7 +58,7 @@ function(qx_test_program name)
         QX_PYDICOM_TEST_FILES="/usr/lib/python3/dist-packages/pydicom/data/test_files")
     set(headers ${QX_TEST_PRECOMPILED_HEADERS})
     if(P_GUI)
-        target_link_libraries(${name} PRIVATE qx_test_main_gui qx_test_support)
+        target_link_libraries(${name} PRIVATE qx_test_main_gui qx_test_support Qt6::Test)
         list(APPEND headers ${QX_TEST_GUI_PRECOMPILED_HEADERS})
     else()
         target_link_libraries(${name} PRIVATE qx_test_main)

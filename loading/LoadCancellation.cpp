@@ -1,5 +1,5 @@
 #include "loading/LoadCancellation.h"
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 
 bool LoadCancellation::isCancelled() const { return flag_->load() || dispatch::workIsFinishing(); }

@@ -1,6 +1,6 @@
 #include "loading/OpenRequest.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/series/DicomFileWalk.h"
 #include "loading/nrrd/NRRDHeader.h"
 #include "loading/ShortList.h"
@@ -10,10 +10,9 @@
 
 namespace {
 
-OpenRequest refused(const QString& message, const QString& informative) {
+OpenRequest refused(const QString& message, const QString& informative, const QString& path) {
     OpenRequest request;
-    request.messageText = message;
-    request.informativeText = informative;
+    request.refusal = {message, informative, path};
     return request;
 }
 
@@ -46,11 +45,12 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     // Before any rule about names: a mistyped path is not a file of the wrong kind.
     if (!chosen.exists())
         return refused(QStringLiteral("No such file or folder"),
-                       QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
+                       QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)), path);
     if (!chosen.isReadable())
         return refused(QStringLiteral("No permission to read"),
-                       QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)));
+                       QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)), path);
     OpenRequest request;
+    request.path = path;
     if (chosen.isDir()) {
         PassedOver passedOver;
         request.files = getSrcFileArray(path, &passedOver);
@@ -60,7 +60,7 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
                            QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "
                                           "in any of its subfolders.%2")
                                .arg(QDir::toNativeSeparators(path),
-                                    request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice));
+                                    request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice), path);
         request.kind = Kind::Series;
         return request;
     }
@@ -68,7 +68,7 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     if (!chosen.isFile())
         return refused(QStringLiteral("It is not a regular file"),
                        QStringLiteral("%1 is a named pipe, a socket or a device; only regular files are read.")
-                           .arg(QDir::toNativeSeparators(path)));
+                           .arg(QDir::toNativeSeparators(path)), path);
     const QString extension = chosen.suffix();
     if (acceptNRRD && nrrdHeaderFileTypes().contains(extension)) {
         request.kind = Kind::NRRD;
@@ -76,9 +76,9 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
         return request;
     }
     if (extension == QLatin1String("zip"))
-        return refused(QStringLiteral("It is a .zip file"), QStringLiteral("Unzip this file before importing"));
+        return refused(QStringLiteral("It is a .zip file"), QStringLiteral("Unzip this file before importing"), path);
     if (extension != QLatin1String("dcm"))
-        return refused(QStringLiteral("It is not .dcm file"), QStringLiteral("The file extension must be .dcm"));
+        return refused(QStringLiteral("It is not .dcm file"), QStringLiteral("The file extension must be .dcm"), path);
     request.kind = Kind::Series;
     request.files = {chosen.absoluteFilePath()};
     return request;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loading/Refusal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,9 +9,9 @@
 struct OpenRequest {
     enum class Kind { Series, NRRD, Refused };
     Kind kind = Kind::Refused;
+    QString path;          // as given
     QStringList files;     // Series: the ".dcm" files to read
-    QString messageText;   // Refused: the alert's headline
-    QString informativeText;
+    Refusal refusal;       // Refused: why, with the path
     // Series from a folder: what it held that is not read, and why; one line for entries that
     // are no regular file, one for files whose names do not end in ".dcm".
     QString notice;

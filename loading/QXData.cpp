@@ -17,3 +17,11 @@ std::shared_ptr<QXData> QXData::initWithBundle(const kit::Bundle& bundle) {
         record->setData(mapFileBytes(path));
     return record;
 }
+
+int photometricCode(const QString& photinterpret) {
+    if (photinterpret == QLatin1String("RGB"))
+        return 0;
+    return photinterpret == QLatin1String("MONOCHROME1") ? 1 : 2;
+}
+
+std::uint64_t bytesPerVoxel(int photometricCode) { return photometricCode == 0 ? 4 : 2; }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "kit/Bundle.h"
+#include "kit/core/Bundle.h"
 #include "loading/VoxelBuffer.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -49,3 +51,10 @@ private:
     std::uint64_t _depth = 0;
     VoxelBuffer _data;
 };
+
+// Photometric code of a record as the slice shader reads it: "RGB" 0, "MONOCHROME1" 1,
+// anything else 2 (compared exactly).
+int photometricCode(const QString& photinterpret);
+
+// Bytes per voxel of a photometric code: colour records carry blue, green, red, 255.
+std::uint64_t bytesPerVoxel(int photometricCode);

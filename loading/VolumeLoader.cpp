@@ -1,104 +1,35 @@
 #include "loading/VolumeLoader.h"
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 #include "loading/nrrd/NRRDData.h"
-#include "loading/series/SeriesArrangement.h"
 #include "loading/series/SeriesReader.h"
-#include "loading/series/SeriesVolume.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 
-#include <new>
-
 namespace {
-
-VolumeLoad refused(const QString& message, const QString& informative) {
-    VolumeLoad loaded;
-    loaded.messageText = message;
-    loaded.informativeText = informative;
-    return loaded;
-}
-
-// What the files read into the dictionary give, arranged and stacked; `notice` tells what
-// was left out before reading.
-VolumeLoad seriesOutcome(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& notice) {
-    const QString cannotOpen = QStringLiteral("The series could not be opened");
-    const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
-    if (arrangement.refused())
-        return refused(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice);
-    dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
-    VolumeLoad loaded;
-    const QXDicomFile& first = *arrangement.slices.front();
-    try {
-        loaded.volume = seriesVolume(*dictionary);
-    } catch (const std::bad_alloc&) {
-        return refused(cannotOpen, QStringLiteral("Its %1 slices of %2 x %3 need %4 bytes, more than could be allocated.")
-                                       .arg(arrangement.slices.size())
-                                       .arg(first.width())
-                                       .arg(first.height())
-                                       .arg(first.width() * first.height() * arrangement.slices.size() *
-                                            bytesPerVoxel(photometricCode(first.photinterpret()))));
-    }
-    if (!loaded.volume)
-        return refused(cannotOpen, QStringLiteral("Its slices could not be stacked."));
-    dictionary->setStack(loaded.volume->data());
-    loaded.series = dictionary;
-    loaded.patientName = first.patientName();
-    loaded.patientID = first.patientID();
-    loaded.patientAge = first.patientAge();
-    loaded.patientSex = first.patientSex();
-    loaded.modality = first.modality();
-    loaded.transferSyntax = first.xfer2();
-    loaded.photometric = photometricCode(first.photinterpret());
-    QStringList name;
-    for (const QString& part : {first.patientName(), first.seriesDescription()})
-        if (!part.trimmed().isEmpty())
-            name << part.trimmed();
-    loaded.volumeName = name.join(QStringLiteral(", "));
-    loaded.windowSettings = first.windowSettings();
-    QStringList notices{notice, arrangement.notice};
-    notices.removeAll(QString());
-    loaded.notice = notices.join(QLatin1Char('\n'));
-    return loaded;
-}
 
 VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, const QString& dataPath) {
     QString error;
     NRRDfmt record = header.fmt;
     record.data = readNRRDData(header, dataPath, &error);
     if (!record.data)
-        return refused(QStringLiteral("The NRRD volume could not be imported"), error);
-    VolumeLoad loaded;
-    loaded.volume = std::make_shared<QXData>();
-    QXData& volume = *loaded.volume;
-    volume.setWidth(record.width);
-    volume.setHeight(record.height);
-    volume.setDepth(record.depth);
-    volume.setCellspaceX(record.cellspaceX);
-    volume.setCellspaceY(record.cellspaceY);
-    volume.setCellspaceZ(record.cellspaceZ);
-    volume.setWw(kNRRDWindowWidth);
-    volume.setWl(kNRRDWindowLevel);
-    volume.setData(record.data);
-    loaded.patientName = QFileInfo(headerPath).completeBaseName();
-    loaded.volumeName = QFileInfo(headerPath).fileName();
-    loaded.modality = QStringLiteral("OT");
-    loaded.transferSyntax = QStringLiteral("NRRD ") + record.encoding;
-    loaded.import = std::move(record);
-    return loaded;
+        return refusedLoad(QStringLiteral("The NRRD volume could not be imported"), error, headerPath);
+    return importLoad(record, headerPath);
 }
 
-VolumeLoad stopped() {
-    return refused(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."));
+VolumeLoad stopped(const QString& path) {
+    return refusedLoad(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."),
+                   path);
 }
 
 }  // namespace
 
-VolumeLoader::VolumeLoader(const OpenRequest& request) {
+VolumeLoader::VolumeLoader(const OpenRequest& request) : path_(request.path) {
     switch (request.kind) {
     case OpenRequest::Kind::Refused:
-        refusal_ = refused(request.messageText, request.informativeText);
+        refusal_ = VolumeLoad();
+        refusal_->refusal = request.refusal;
         return;
     case OpenRequest::Kind::Series:
         files_ = request.files;
@@ -112,7 +43,7 @@ VolumeLoader::VolumeLoader(const OpenRequest& request) {
     QString error;
     header_ = readNRRDHeader(headerPath_, &error);
     if (!header_) {
-        refusal_ = refused(QStringLiteral("The NRRD header could not be read"), error);
+        refusal_ = refusedLoad(QStringLiteral("The NRRD header could not be read"), error, headerPath_);
         return;
     }
     dataPath_ = nrrdDataPath(*header_, headerPath_);
@@ -142,8 +73,8 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, notice = notice_, cancellation = cancellation_, done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped() : seriesOutcome(dictionary, notice));
+            [dictionary = series_, notice = notice_, path = path_, cancellation = cancellation_, done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped(path) : seriesLoad(dictionary, path, notice));
             },
             cancellation_);
         return;
@@ -152,7 +83,7 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     // window stays usable.
     dispatch::globalQueue().async([header = *header_, headerPath = headerPath_, dataPath = dataPath_,
                                    cancellation = cancellation_, done = std::move(done)] {
-        VolumeLoad loaded = cancellation.isCancelled() ? stopped() : importOutcome(header, headerPath, dataPath);
+        VolumeLoad loaded = cancellation.isCancelled() ? stopped(headerPath) : importOutcome(header, headerPath, dataPath);
         dispatch::mainQueue().async([loaded = std::move(loaded), done] { done(loaded); });
     });
 }

@@ -46,6 +46,7 @@ public:
     const LoadCancellation& cancellation() const { return cancellation_; }
 
 private:
+    QString path_;
     std::optional<VolumeLoad> refusal_;
     QStringList files_;
     QString notice_;

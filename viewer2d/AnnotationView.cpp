@@ -1,9 +1,9 @@
 #include "viewer2d/AnnotationView.h"
 
-#include "kit/Canvas.h"
-#include "kit/Font.h"
-#include "kit/GPUView.h"
-#include "kit/Log.h"
+#include "kit/ui/Canvas.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/GPUView.h"
+#include "kit/core/Log.h"
 
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/NotificationCenter.h"
-#include "kit/View.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/View.h"
 #include "viewer2d/ROI.h"
 #include "viewer2d/SlicePlacement.h"
 

@@ -1,6 +1,6 @@
 #include "viewer2d/QXMTKView2D.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <utility>
 

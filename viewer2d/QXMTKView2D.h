@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kit/GPUView.h"
+#include "kit/ui/GPUView.h"
+#include "viewer2d/ViewInput2D.h"
 
 #include <QPointF>
 
@@ -15,20 +16,7 @@ class QXMTKView2D : public kit::GPUView {
     Q_OBJECT
 
 public:
-    // Movements since the last take: drag in points (y down), scroll in notches (away from
-    // the user positive), zoom in notches about `zoomAt` (view points, y up), pan in points
-    // (y down), and whether the fitted view was asked for.
-    struct Input {
-        std::int64_t deltaX = 0;
-        std::int64_t deltaY = 0;
-        std::int64_t swipeZ = 0;
-        std::int64_t zoomNotches = 0;
-        QPointF zoomAt{};
-        std::int64_t panX = 0;
-        std::int64_t panY = 0;
-        bool resetPlacement = false;
-        bool operator==(const Input&) const = default;
-    };
+    using Input = ViewInput2D;
 
     QXMTKView2D(QWidget* parent, std::shared_ptr<gpu::Device> device);
 

@@ -1,6 +1,6 @@
 #include "viewer2d/ViewController2D.h"
 
-#include "kit/Font.h"
+#include "kit/ui/Font.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/QXMTKView2D.h"
@@ -14,6 +14,7 @@
 #include <QSlider>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -43,10 +44,16 @@ struct LabelUpdate {
 
 }  // namespace
 
-ViewController2D::ViewController2D(std::shared_ptr<gpu::Device> device) : device_(std::move(device)) {}
+ViewController2D::ViewController2D(std::shared_ptr<gpu::Device> device, std::shared_ptr<VolumeDocument> document)
+    : device_(std::move(device)), document_(std::move(document)) {
+    if (!document_) {
+        document_ = std::make_shared<VolumeDocument>();
+        document_->openSample();
+    }
+}
 
 ViewController2D::~ViewController2D() {
-    currentLoad_.cancel();
+    document_->cancelLoad(load_);
     if (_view)
         _view->setDelegate(nullptr);
 }
@@ -84,6 +91,12 @@ void ViewController2D::viewDidLoad() {
 
     _view->setDevice(device_);
     renderer_ = std::make_unique<QXRenderer2D>(*_view);
+    if (const auto volume = document_->volume()) {
+        // Where the document is: a window opened again shows the window and slice left.
+        renderer_->setVolume(*volume, document_->record().photometric);
+        renderer_->setWindow(document_->window().level, document_->window().width);
+        renderer_->showSlice(static_cast<int>(std::lround(document_->point().voxel[2])));
+    }
     _view->setDelegate(renderer_.get());
     renderer_->mtkViewDrawableSizeWillChange(*_view, _view->drawableSize());
 
@@ -129,18 +142,48 @@ void ViewController2D::viewDidLoad() {
         label->setText(QString::fromLatin1(text));
     }
 
-    if (renderer_->qxdata()->depth() >= 2) {
+    if (renderer_->volume().depth() >= 2) {
         const QSignalBlocker quiet(selectedZslider_);
         selectedZslider_->setValue(0);
         selectedZslider_->setMinimum(0);
-        selectedZslider_->setMaximum(static_cast<int>(renderer_->qxdata()->depth() - 1));
+        selectedZslider_->setMaximum(static_cast<int>(renderer_->volume().depth() - 1));
         selectedZslider_->setHidden(true);
         selectedZLabel_->setHidden(false);
     }
+    // A window opened on a volume loaded before it shows what that volume is.
+    if (document_->hasVolume() && !document_->holdsSample())
+        setVolumeLabels(document_->record());
+    followDocument();
+}
+
+void ViewController2D::viewWillAppear() {
+    kit::ViewController::viewWillAppear();
+    if (document_->hasVolume() && !document_->holdsSample())
+        setWindowTitle();
+}
+
+void ViewController2D::followDocument() {
+    VolumeDocument* document = document_.get();
+    connect(document, &VolumeDocument::volumeReplaced, this, &ViewController2D::showDocumentVolume);
+    const auto windowToDocument = [this] { document_->setWindow({renderer_->wl(), renderer_->ww()}); };
+    connect(renderer_.get(), &QXRenderer2D::wlChanged, this, windowToDocument);
+    connect(renderer_.get(), &QXRenderer2D::wwChanged, this, windowToDocument);
+    connect(document, &VolumeDocument::windowChanged, this, [this] {
+        const DisplayWindow w = document_->window();
+        if (w.level != renderer_->wl() || w.width != renderer_->ww())
+            renderer_->setWindow(w.level, w.width);
+    });
+    connect(renderer_.get(), &QXRenderer2D::selectedZChanged, this, [this] {
+        Vector3 voxel = document_->point().voxel;
+        voxel[2] = renderer_->selectedZ();
+        document_->setPoint(voxel);
+    });
+    connect(document, &VolumeDocument::pointMoved, this,
+            [this] { renderer_->showSlice(static_cast<int>(std::lround(document_->point().voxel[2]))); });
 }
 
 void ViewController2D::selectedZsliderAction(QObject*) {
-    if (renderer_ && renderer_->qxdata()->depth() >= 2)
+    if (renderer_ && renderer_->volume().depth() >= 2)
         renderer_->setSelectedZ(selectedZslider_->value());
 }
 
@@ -160,7 +203,7 @@ void ViewController2D::showReadout(std::optional<QPointF> pointer) {
     if (!valueLabel_)
         return;
     const std::optional<VoxelReadout> readout =
-        pointer ? readVoxel(*renderer_->qxdata(), renderer_->selectedZ(), renderer_->photointerpret(),
+        pointer ? readVoxel(renderer_->volume(), renderer_->selectedZ(), renderer_->photointerpret(),
                             renderer_->placement(), *pointer, valueUnit_)
                 : std::nullopt;
     valueLabel_->setText(readout ? readout->text() : QString());

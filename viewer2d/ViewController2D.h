@@ -1,14 +1,13 @@
 #pragma once
 
-#include "kit/ViewController.h"
+#include "document/VolumeDocument.h"
+#include "kit/ui/ViewController.h"
 #include "kit/gpu/Device.h"
-#include "loading/nrrd/NRRDHeader.h"
 #include "loading/OpenRequest.h"
 #include "loading/series/SeriesDictionary.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
-#include "viewer2d/Viewer3DLauncher.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -22,17 +21,22 @@ class ImageMenu;
 class LoadingIndicator;
 class QXRenderer2D;
 
-// The content of the 2D viewer window. When its view loads it gives the GPU view a device
-// and the slice renderer, lays the measurement overlay over it, and keeps the window and
-// slice labels in step with the renderer; the value readout follows the pointer. Folders,
-// ".dcm" files and NRRD headers dropped on the view open as the open commands open them.
+// The content of the 2D viewer window, a view of a volume document. When its view loads it
+// gives the GPU view a device and the slice renderer, lays the measurement overlay over it,
+// and keeps the window and slice labels in step with the renderer; the value readout follows
+// the pointer. The renderer shows the document's volume, and its window and slice follow
+// the document's window and point and move them. The open commands and folders, ".dcm"
+// files and NRRD headers dropped on the view load into the document.
 class ViewController2D : public kit::ViewController {
     Q_OBJECT
 
 public:
-    explicit ViewController2D(std::shared_ptr<gpu::Device> device = gpu::Device::systemDefault());
+    // Without a document, one of its own holding the sample volume.
+    explicit ViewController2D(std::shared_ptr<gpu::Device> device = gpu::Device::systemDefault(),
+                              std::shared_ptr<VolumeDocument> document = nullptr);
     ~ViewController2D() override;
 
+    VolumeDocument& document() const { return *document_; }
     QXMTKView2D* gpuView() const { return _view; }
     QXRenderer2D* renderer() const { return renderer_.get(); }
     AnnotationView* annotationview() const { return annotationview_; }
@@ -66,14 +70,11 @@ public:
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
     // beside it, without asking (the command line's PATH).
     void openPath(const QString& path);
-    // Opens a 3D viewer on the volume shown, or says why it cannot.
-    void menuShow3DViewerAction(QObject* sender);
-    const Viewer3DLauncher& viewers3D() const { return viewers3D_; }
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
     // True while files are being read.
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return document_->isLoading(); }
 
     void selectedZsliderAction(QObject* sender);
     // Rewrites the label that shows the renderer's value at `keyPath`.
@@ -82,28 +83,29 @@ public:
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear() override;
     // Takes folders and files dropped on the view.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void open(const OpenRequest& request);
     void load(const VolumeLoader& loader);
-    void completeLoad(quint64 load, const VolumeLoad& loaded, const std::shared_ptr<SeriesDictionary>& previous);
-    void showSeries(const SeriesDictionary& dictionary);
-    void showImport(const NRRDfmt& record);
+    void completeLoad(const VolumeLoad& loaded, const std::shared_ptr<SeriesDictionary>& previous);
+    // Shows the document's volume: renderer, slider, labels, overlay, title.
+    void showDocumentVolume();
+    // Keeps the renderer's window and slice and the document's window and point in step.
+    void followDocument();
     // What the overlay and the labels show of the volume, whichever way it came.
     void setVolumeLabels(const VolumeLoad& loaded);
     // Back to normal viewing and no measurement, for the volume that was just taken over.
     void announceNewVolume();
-    quint64 beginLoad(const QString& what, int total, std::function<int()> progress);
-    // Ends the load's progress display; false, and nothing ends, when a newer load began.
-    bool finishLoad(quint64 load);
     // The readout of the voxel under `pointer` (view points), or none.
     void showReadout(std::optional<QPointF> pointer);
     // Names the volume shown, then the application.
-    void setWindowTitle(const QString& volumeName);
+    void setWindowTitle();
 
     std::shared_ptr<gpu::Device> device_;
+    std::shared_ptr<VolumeDocument> document_;
     QPointer<QXMTKView2D> _view;
     std::unique_ptr<QXRenderer2D> renderer_;
     QPointer<AnnotationView> annotationview_;
@@ -123,12 +125,6 @@ private:
 
     std::shared_ptr<SeriesDictionary> dicomDictionary_;
     QPointer<LoadingIndicator> loadingIndicator_;
-    // Numbers the loads; only the latest one started may show what it read.
-    quint64 loadsStarted_ = 0;
-    // The latest load, given up when a newer one starts or the window goes.
-    LoadCancellation currentLoad_;
-    bool loading_ = false;
-    // What names the volume shown in the window's title and the 3D viewers' titles.
-    QString volumeName_ = QStringLiteral("Sample volume");
-    Viewer3DLauncher viewers3D_;
+    // The document's load this window started; given up when the window goes.
+    quint64 load_ = 0;
 };

@@ -1,11 +1,11 @@
-// The 2D viewer controller's commands that open volumes: DICOM series, NRRD imports, and a
-// 3D viewer on the volume shown.
+// The 2D viewer controller's commands that open volumes into its document: DICOM series and
+// NRRD imports, from the open panels or dropped on the view.
 #include "viewer2d/ViewController2D.h"
 
-#include "kit/Alert.h"
-#include "kit/Log.h"
-#include "kit/NotificationCenter.h"
-#include "kit/OpenPanel.h"
+#include "kit/ui/Alert.h"
+#include "kit/core/Log.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/OpenPanel.h"
 #include "loading/VolumeLoader.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/LoadingIndicator.h"
@@ -29,6 +29,8 @@ void showAlert(const QString& message, const QString& informative) {
     alert.runModal();
 }
 
+void showAlert(const Refusal& refusal) { showAlert(refusal.messageText, refusal.informativeText); }
+
 // The first local path among those dragged; empty when there is none.
 QString droppedPath(const QMimeData* data) {
     if (data)
@@ -41,10 +43,9 @@ QString droppedPath(const QMimeData* data) {
 }  // namespace
 
 bool ViewController2D::tryToPerform(std::string_view selector, QObject* sender) {
-    static constexpr std::array<kit::Action<ViewController2D>, 3> kActions{{
+    static constexpr std::array<kit::Action<ViewController2D>, 2> kActions{{
         {"menuOpenDicomAction", &ViewController2D::menuOpenDicomAction},
         {"menuImportAction", &ViewController2D::menuImportAction},
-        {"menuShow3DViewerAction", &ViewController2D::menuShow3DViewerAction},
     }};
     return kit::performAction<ViewController2D>(*this, kActions, selector, sender);
 }
@@ -62,18 +63,13 @@ void ViewController2D::menuOpenDicomAction(QObject*) {
         open(OpenRequest::forPath(panel.URL(), false));
 }
 
-void ViewController2D::menuShow3DViewerAction(QObject*) {
-    if (const auto refusal = viewers3D_.show3DViewer(*renderer_, volumeName_))
-        showAlert(refusal->messageText, refusal->informativeText);
-}
-
 void ViewController2D::openPath(const QString& path) { open(OpenRequest::forPath(path, true)); }
 
 void ViewController2D::open(const OpenRequest& request) { load(VolumeLoader(request)); }
 
 void ViewController2D::load(const VolumeLoader& loader) {
     if (const auto& refusal = loader.refusal()) {
-        showAlert(refusal->messageText, refusal->informativeText);
+        showAlert(refusal->refusal);
         return;
     }
     std::shared_ptr<SeriesDictionary> previous = dicomDictionary_;
@@ -83,76 +79,45 @@ void ViewController2D::load(const VolumeLoader& loader) {
         const QSignalBlocker quiet(selectedZslider_);
         selectedZslider_->setValue(0);
     }
-    const quint64 load = beginLoad(loader.description(), loader.fileCount(), loader.progress());
-    currentLoad_.cancel();
-    currentLoad_ = loader.cancellation();
-    // The completion may come after this window closed, or after a newer load began.
-    loader.start([self = QPointer(this), load, previous](VolumeLoad loaded) {
+    if (!loadingIndicator_)
+        loadingIndicator_ = new LoadingIndicator(_view);
+    loadingIndicator_->begin(loader.description(), loader.fileCount(), loader.progress());
+    // The completion may come after this window closed; an overtaken load gives none.
+    load_ = document_->load(loader, [self = QPointer(this), previous](const VolumeLoad& loaded) {
         if (self)
-            self->completeLoad(load, loaded, previous);
+            self->completeLoad(loaded, previous);
     });
 }
 
-quint64 ViewController2D::beginLoad(const QString& what, int total, std::function<int()> progress) {
-    if (!loadingIndicator_)
-        loadingIndicator_ = new LoadingIndicator(_view);
-    loadingIndicator_->begin(what, total, std::move(progress));
-    loading_ = true;
-    return ++loadsStarted_;
-}
-
-bool ViewController2D::finishLoad(quint64 load) {
-    if (load != loadsStarted_) {
-        qCDebug(qxLoading, "a load overtaken by a newer one was dropped");
-        return false;
-    }
-    loading_ = false;
+void ViewController2D::completeLoad(const VolumeLoad& loaded, const std::shared_ptr<SeriesDictionary>& previous) {
     if (loadingIndicator_)
         loadingIndicator_->end();
-    return true;
-}
-
-void ViewController2D::completeLoad(quint64 load, const VolumeLoad& loaded,
-                                    const std::shared_ptr<SeriesDictionary>& previous) {
-    if (!finishLoad(load))
-        return;
     if (loaded.refused()) {
         dicomDictionary_ = previous;
-        showAlert(loaded.messageText, loaded.informativeText);
+        showAlert(loaded.refusal);
         return;
     }
-    if (loaded.series)
-        showSeries(*loaded.series);
-    else
-        showImport(*loaded.import);
-    announceNewVolume();
-    setVolumeLabels(loaded);
     if (!loaded.notice.isEmpty())
         showAlert(QStringLiteral("Some files were not opened"), loaded.notice);
 }
 
-void ViewController2D::showSeries(const SeriesDictionary& dictionary) {
+void ViewController2D::showDocumentVolume() {
+    const VolumeLoad& loaded = document_->record();
+    const QXData& v = *loaded.volume;
     {
         // Positioning the slider is not a user's move: it must not reach the renderer.
         const QSignalBlocker quiet(selectedZslider_);
         selectedZslider_->setValue(0);
         selectedZslider_->setMinimum(0);
-        selectedZslider_->setMaximum(static_cast<int>(dictionary.count() - 1));
+        selectedZslider_->setMaximum(static_cast<int>(v.depth()) - 1);
         selectedZslider_->setHidden(true);
     }
-    selectedZLabel_->setHidden(dictionary.reads().size() == 1);
-    renderer_->updateDataWithDicomDictionary2(dictionary);
-}
-
-void ViewController2D::showImport(const NRRDfmt& record) {
-    // The shown volume is no longer a series.
-    dicomDictionary_ = std::make_shared<SeriesDictionary>();
-    renderer_->updateVolumeDataWithNRRDfmt(&record);
-    {
-        const QSignalBlocker quiet(selectedZslider_);
-        selectedZslider_->setMaximum(static_cast<int>(record.depth) - 1);
-    }
-    selectedZLabel_->setHidden(false);
+    // The shown volume is a series only when it came as one.
+    dicomDictionary_ = loaded.series ? loaded.series : std::make_shared<SeriesDictionary>();
+    selectedZLabel_->setHidden(loaded.series && loaded.series->reads().size() == 1);
+    renderer_->setVolume(v, loaded.photometric);
+    announceNewVolume();
+    setVolumeLabels(loaded);
 }
 
 void ViewController2D::announceNewVolume() {
@@ -165,18 +130,23 @@ bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
     if (watched != _view)
         return false;
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!droppedPath(enter->mimeData()).isEmpty())
-            enter->acceptProposedAction();
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* enter = static_cast<QDragMoveEvent*>(event);
+        if (!droppedPath(enter->mimeData()).isEmpty() && (enter->possibleActions() & Qt::CopyAction)) {
+            enter->setDropAction(Qt::CopyAction);
+            enter->accept();
+        }
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QString path = droppedPath(drop->mimeData());
-        if (path.isEmpty())
+        if (path.isEmpty() || !(drop->possibleActions() & Qt::CopyAction))
             return true;
-        drop->acceptProposedAction();
+        // A copy, never a move: after a move a file manager may delete the user's file.
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
         // After the drop has ended: an alert must not run its loop inside the drag's.
         QMetaObject::invokeMethod(this, [this, path] { openPath(path); }, Qt::QueuedConnection);
         return true;
@@ -185,23 +155,23 @@ bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void ViewController2D::setWindowTitle(const QString& volumeName) {
+void ViewController2D::setWindowTitle() {
     const QString application = QStringLiteral("QX viewer");
+    const QString& volumeName = document_->volumeName();
     if (QWidget* window = _view ? _view->window() : nullptr)
         window->setWindowTitle(volumeName.isEmpty() ? application : volumeName + QStringLiteral(" — ") + application);
 }
 
 void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
-    volumeName_ = loaded.volumeName;
-    setWindowTitle(loaded.volumeName);
+    setWindowTitle();
     imageMenu_->setFileWindows(loaded.windowSettings);
     valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
     annotationview_->setSliceWidth(static_cast<float>(v.width()));
     annotationview_->setSliceHeight(static_cast<float>(v.height()));
     annotationview_->setCellspaceX(v.cellspaceX());
     annotationview_->setCellspaceY(v.cellspaceY());
-    patientNameLabel_->setText(QStringLiteral("Patient Name:") + loaded.patientName);
+    patientNameLabel_->setText(QStringLiteral("Patient Name:") + readablePersonName(loaded.patientName));
     patientIDLabel_->setText(QStringLiteral("ID:") + loaded.patientID);
     patientAgeLabel_->setText(QStringLiteral("Age:") + loaded.patientAge);
     patientSexLabel_->setText(QStringLiteral("Sex:") + loaded.patientSex);
@@ -224,6 +194,7 @@ void ViewController2D::menuImportAction(QObject*) {
         return;
     OpenRequest request;
     request.kind = OpenRequest::Kind::NRRD;
+    request.path = headerPanel.URL();
     request.files = {headerPanel.URL()};
     VolumeLoader loader(request);
     const std::optional<NRRDHeader>& header = loader.nrrdHeader();

@@ -1,6 +1,6 @@
 #include "viewer2d/VoxelReadout.h"
 
-#include "loading/series/SeriesVolume.h"
+#include "loading/QXData.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "viewer3d/QXMTKView3D.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/GPUView.h"
+#include "kit/ui/GPUView.h"
 #include "viewer3d/ViewInput3D.h"
 
 // The 3D viewer's GPU view. It draws nothing itself; its job is input. Each event's

@@ -1,6 +1,6 @@
 #include "viewer3d/QXRenderer3D.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/VolumeCube.h"
 
@@ -105,17 +105,6 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     linear.minFilter = gpu::SamplerMinMagFilter::Linear;
     linear.magFilter = gpu::SamplerMinMagFilter::Linear;
     linearSampler_ = _device->newSamplerState(linear);
-
-    // The sample goes to the GPU at the first frame, unless a volume is handed over before
-    // it (as to every window that the 2D viewer opens): one upload of 189 MB, not two.
-    vdata_ = QXData::initWithBundle();
-    if (const std::optional<QString> failure = checkVolume(*vdata_)) {
-        refuseSample(*failure);
-    } else {
-        state_.setVolumeGeometry(vdata_->width(), vdata_->height(), vdata_->depth(), vdata_->cellspaceX(),
-                                 vdata_->cellspaceY(), vdata_->cellspaceZ());
-        samplePending_ = true;
-    }
 }
 
 QXRenderer3D::~QXRenderer3D() = default;
@@ -128,22 +117,8 @@ bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
         return false;
     }
     volumeError_.clear();
-    samplePending_ = false;
     state_.resetForHandOver();
     return true;
-}
-
-void QXRenderer3D::uploadPendingSample() {
-    if (!samplePending_)
-        return;
-    samplePending_ = false;
-    if (const std::optional<QString> failure = uploadVolume(*vdata_))
-        refuseSample(*failure);
-}
-
-void QXRenderer3D::refuseSample(const QString& reason) {
-    volumeError_ = reason;
-    qCWarning(qxRender).noquote() << "the sample volume is not shown:" << reason;
 }
 
 std::optional<QString> QXRenderer3D::checkVolume(const QXData& record) const {
@@ -250,7 +225,6 @@ void QXRenderer3D::updateCLUT(const QList<QPointF>& points, qint32 index) { stat
 void QXRenderer3D::mtkViewDrawableSizeWillChange(kit::GPUView&, QSizeF size) { state_.setDrawableSize(size); }
 
 bool QXRenderer3D::updateInMTKView(kit::GPUView& view) {
-    uploadPendingSample();
     ViewInput3D input;
     if (auto* view3d = dynamic_cast<QXMTKView3D*>(&view))
         input = view3d->takeInput();
@@ -351,7 +325,6 @@ bool QXRenderer3D::encodeRefinement(gpu::CommandBuffer& commandBuffer, const gpu
 }
 
 void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
-    uploadPendingSample();
     std::unique_ptr<gpu::CommandBuffer> commandBuffer = _commandQueue->commandBuffer();
     commandBuffer->setLabel(QStringLiteral("MyCommand"));
     if (const gpu::RenderPassDescriptor* pass = view.currentRenderPassDescriptor()) {

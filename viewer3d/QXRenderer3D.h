@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clut/ClutOpacityViewDelegate.h"
-#include "kit/GPUView.h"
+#include "kit/ui/GPUView.h"
 #include "loading/QXData.h"
 #include "viewer3d/InteractiveQuality.h"
 #include "viewer3d/VolumeBlockGrid.h"
@@ -32,8 +32,7 @@ public:
     // Seconds since some fixed start; tests drive their own clock.
     using Clock = std::function<double()>;
 
-    // Builds the pipelines and takes the sample volume with the creation defaults (uploaded
-    // at the first frame unless another volume is handed over first).
+    // Builds the pipelines; draws nothing until a volume is handed over.
     explicit QXRenderer3D(QXMTKView3D& view, Clock clock = {});
     ~QXRenderer3D() override;
 
@@ -54,10 +53,7 @@ public:
     bool updateVolumeDataWithQXData(const QXData& record);
     // Why the last volume offered was not taken; empty when it was.
     const QString& volumeError() const { return volumeError_; }
-    bool hasVolume() const { return _texture != nullptr || samplePending_; }
-
-    // The volume loaded at creation (the sample).
-    const std::shared_ptr<QXData>& vdata() const { return vdata_; }
+    bool hasVolume() const { return _texture != nullptr; }
 
     VolumeViewingState& state() { return state_; }
     const VolumeViewingState& state() const { return state_; }
@@ -104,8 +100,6 @@ private:
     std::optional<QString> checkVolume(const QXData& record) const;
     // Uploads the volume; on failure returns why and changes nothing.
     std::optional<QString> uploadVolume(const QXData& record);
-    void uploadPendingSample();
-    void refuseSample(const QString& reason);
     void refreshVisibilityMap();
     void encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass = 0);
     // Draws `picture` over the whole target, mixed in with `weight` by a blending pipeline.
@@ -138,8 +132,6 @@ private:
     int accumulatedPasses_ = 0;
     QByteArray accumulatedKey_;
 
-    std::shared_ptr<QXData> vdata_;
-    bool samplePending_ = false;
     VoxelBuffer _data;
     VolumeBlockGrid blocks_;
     std::uint64_t mappedGeneration_ = ~std::uint64_t{0};

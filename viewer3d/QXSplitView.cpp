@@ -1,6 +1,6 @@
 #include "viewer3d/QXSplitView.h"
 
-#include "kit/Canvas.h"
+#include "kit/ui/Canvas.h"
 
 QXSplitView::QXSplitView(QWidget* parent) : kit::SplitView(Qt::Vertical, parent) {}
 

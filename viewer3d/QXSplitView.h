@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/SplitView.h"
+#include "kit/ui/SplitView.h"
 
 // The 3D window's split view: the volume above, the transfer-function editor below, and a
 // divider drawn in its own grey.

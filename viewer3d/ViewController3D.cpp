@@ -1,8 +1,8 @@
 #include "viewer3d/ViewController3D.h"
 
 #include "clut/editor/CLUTOpacityView.h"
-#include "kit/Font.h"
-#include "kit/UserDefaults.h"
+#include "kit/ui/Font.h"
+#include "kit/core/UserDefaults.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ViewController.h"
+#include "kit/ui/ViewController.h"
 #include "kit/gpu/Device.h"
 
 #include <QPointer>

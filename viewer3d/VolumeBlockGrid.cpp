@@ -1,6 +1,6 @@
 #include "viewer3d/VolumeBlockGrid.h"
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 
 #include <algorithm>
 #include <limits>

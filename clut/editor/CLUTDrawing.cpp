@@ -3,7 +3,7 @@
 #include "clut/CLUTExport.h"
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/Localized.h"
-#include "kit/Canvas.h"
+#include "kit/ui/Canvas.h"
 
 #include <QPainterPath>
 

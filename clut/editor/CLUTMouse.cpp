@@ -4,7 +4,7 @@
 #include "clut/editor/CLUTHitTest.h"
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/Localized.h"
-#include "kit/Event.h"
+#include "kit/ui/Event.h"
 
 #include <algorithm>
 #include <climits>

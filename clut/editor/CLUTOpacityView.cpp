@@ -4,10 +4,11 @@
 #include "clut/editor/CursorLabel.h"
 #include "clut/editor/Localized.h"
 #include "clut/editor/SavedCurves.h"
-#include "kit/Canvas.h"
-#include "kit/Event.h"
-#include "kit/Font.h"
-#include "kit/UserDefaults.h"
+#include "kit/ui/Canvas.h"
+#include "kit/ui/Event.h"
+#include "kit/ui/Font.h"
+#include "kit/core/UserDefaults.h"
+#include "kit/ui/WidgetResponderChain.h"
 
 #include <QCursor>
 
@@ -47,8 +48,9 @@ void CLUTOpacityView::createContextualMenu() {
     connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
 }
 
-void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data) {
-    if (model_->updateVolumeDataWithQXData(data, SavedCurves::load(kit::UserDefaults::standard())))
+void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data, const std::optional<CurveSet>& startingCurves) {
+    if (model_->updateVolumeDataWithQXData(data, startingCurves ? startingCurves
+                                                                : SavedCurves::load(kit::UserDefaults::standard())))
         model_->curves().undoManager().removeAllActions();
 }
 

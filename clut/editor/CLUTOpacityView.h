@@ -3,9 +3,9 @@
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTMouse.h"
 #include "clut/editor/CLUTSideBar.h"
-#include "kit/DelayedCall.h"
-#include "kit/Responder.h"
-#include "kit/View.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/core/Responder.h"
+#include "kit/ui/View.h"
 
 #include <QMenu>
 
@@ -41,10 +41,10 @@ public:
     // The live list of curves.
     const QList<CurvePoints>& curves2() const { return model_->curves2(); }
 
-    // The volume hand-over: the value axis and histogram of the volume, and the curves saved
-    // with Save, or else the red, green and blue presets, all sent to the delegate at once.
-    // The starting curves are not a step that Undo takes back.
-    void updateVolumeDataWithQXData(const QXData& data);
+    // The volume hand-over: the value axis and histogram of the volume, and the curves given
+    // (the document's), else those saved with Save, or else the red, green and blue presets,
+    // all sent to the delegate at once. The starting curves are not a step that Undo takes back.
+    void updateVolumeDataWithQXData(const QXData& data, const std::optional<CurveSet>& startingCurves = std::nullopt);
 
     // "newCurve": a new curve in front of the others (the contextual menu, Add).
     void newCurve(QObject* sender);

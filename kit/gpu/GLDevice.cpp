@@ -1,6 +1,6 @@
 #include "kit/gpu/GLDevice.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "kit/gpu/GLObjects.h"
 #include "kit/gpu/OpaqueImage.h"
 

@@ -1,6 +1,6 @@
 #include "kit/gpu/GLFramebufferCache.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

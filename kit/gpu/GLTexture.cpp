@@ -1,4 +1,4 @@
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "kit/gpu/GLDevice.h"
 #include "kit/gpu/GLObjects.h"
 

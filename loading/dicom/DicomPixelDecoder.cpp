@@ -1,6 +1,6 @@
 #include "loading/dicom/DicomPixelDecoder.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/dicom/DecoderRegistry.h"
 #include "loading/series/SliceArena.h"
 

@@ -1,6 +1,6 @@
 #include "loading/dicom/QXDicomFile.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/DecimalText.h"
 #include "loading/dicom/DicomFileStart.h"
 #include "loading/dicom/DicomPixelDecoder.h"
@@ -104,6 +104,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
         {DCM_InstanceNumber, &QXDicomFile::_instanceNumber, "1"},
         {DCM_SeriesInstanceUID, &QXDicomFile::_seriesInstanceUID, ""},
         {DCM_SeriesDescription, &QXDicomFile::_seriesDescription, ""},
+        {DCM_StudyDate, &QXDicomFile::_studyDate, ""},
     };
     for (const auto& t : texts)
         record.get()->*t.field = reader.text(t.tag).value_or(QString::fromLatin1(t.fallback));

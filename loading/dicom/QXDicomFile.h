@@ -66,6 +66,7 @@ public:
     // For the series loader; empty or absent when the file does not carry them.
     const QString& seriesInstanceUID() const { return _seriesInstanceUID; }
     const QString& seriesDescription() const { return _seriesDescription; }
+    const QString& studyDate() const { return _studyDate; }
     // Whether cellSpaceZ came from SpacingBetweenSlices rather than its default.
     bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
     const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
@@ -105,6 +106,7 @@ private:
     QString _instanceNumber;
     QString _seriesInstanceUID;
     QString _seriesDescription;
+    QString _studyDate;
     std::optional<std::array<double, 3>> _imagePositionPatient;
     std::optional<std::array<double, 6>> _imageOrientationPatient;
     std::vector<WindowSetting> _windowSettings;

@@ -1,8 +1,8 @@
 #include "loading/jpeg2000/OpenJpegFrame.h"
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <openjpeg.h>
 

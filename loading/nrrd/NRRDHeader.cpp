@@ -76,10 +76,11 @@ struct Fields {
     bool hasEncoding = false;
     bool hasDataFile = false;
     QByteArrayView endian = "little";
+    QByteArrayView space;
 };
 
-// The length of one space direction "(x,y,z)", the spacing along its axis in millimetres.
-std::optional<float> directionLength(QByteArrayView word, QString* problem) {
+// One space direction "(x,y,z)": the axis's vector, whose length is its spacing in millimetres.
+std::optional<Vector3> directionVector(QByteArrayView word, QString* problem) {
     if (word == "none") {
         *problem = QStringLiteral("the space directions include \"none\"; each of the three axes needs one");
         return std::nullopt;
@@ -93,16 +94,25 @@ std::optional<float> directionLength(QByteArrayView word, QString* problem) {
         *problem = QStringLiteral("the space direction %1 has fewer than three parts").arg(quoted(word));
         return std::nullopt;
     }
-    double squares = 0;
-    for (const QByteArrayView part : parts) {
-        const double value = leadingFloat(view(part));
-        squares += value * value;
-    }
-    const auto length = usableSpacing(std::sqrt(squares));
-    if (!length)
+    Vector3 vector{};
+    for (std::size_t i = 0; i < vector.size(); ++i)
+        vector[i] = leadingFloat(view(parts[i]));
+    if (!usableSpacing(std::sqrt(vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2]))) {
         *problem = QStringLiteral("the space direction %1 has no usable length").arg(quoted(word));
-    return length;
+        return std::nullopt;
+    }
+    return vector;
 }
+
+// The spaces whose axes differ from DICOM's (left, posterior, superior) only in sign.
+const struct {
+    QByteArrayView name;
+    Vector3 toLPS;
+} kSpaces[] = {
+    {"right-anterior-superior", {-1, -1, 1}}, {"RAS", {-1, -1, 1}},
+    {"left-anterior-superior", {1, -1, 1}},   {"LAS", {1, -1, 1}},
+    {"left-posterior-superior", {1, 1, 1}},   {"LPS", {1, 1, 1}},
+};
 
 void setSpacings(NRRDfmt& fmt, const std::array<float, 3>& spacings) {
     fmt.cellspaceX = spacings[0];
@@ -155,14 +165,37 @@ const Field kFields[] = {
     // for mirrored ones, and neither is a spacing.
     {"space", "directions:", 3,
      [](const Words& values, QByteArrayView, Fields& fields, QString* problem) {
+         std::array<Vector3, 3> axes{};
          std::array<float, 3> spacings{};
          for (std::size_t axis = 0; axis < spacings.size(); ++axis) {
-             const auto length = directionLength(values[axis], problem);
-             if (!length)
+             const auto vector = directionVector(values[axis], problem);
+             if (!vector)
                  return false;
-             spacings[axis] = *length;
+             axes[axis] = *vector;
+             spacings[axis] = *usableSpacing(std::sqrt(vector->at(0) * vector->at(0) + vector->at(1) * vector->at(1) +
+                                                       vector->at(2) * vector->at(2)));
          }
          setSpacings(fields.header.fmt, spacings);
+         fields.header.fmt.spaceDirections = axes;
+         return true;
+     }},
+    // Where the centre of the first voxel lies; a vector that cannot be read is left out.
+    {"space", "origin:", 1,
+     [](const Words&, QByteArrayView rest, Fields& fields, QString*) {
+         QByteArray word = rest.trimmed().toByteArray();
+         word.replace(' ', QByteArray());
+         if (word.size() < 2 || !word.startsWith('(') || !word.endsWith(')'))
+             return true;
+         const Words parts = split(QByteArrayView(word).sliced(1, word.size() - 2), ',');
+         if (parts.size() < 3)
+             return true;
+         fields.header.fmt.spaceOrigin =
+             Vector3{leadingFloat(view(parts[0])), leadingFloat(view(parts[1])), leadingFloat(view(parts[2]))};
+         return true;
+     }},
+    {"space:", {}, 1,
+     [](const Words&, QByteArrayView rest, Fields& fields, QString*) {
+         fields.space = rest.trimmed();
          return true;
      }},
     // Headers without a space give their spacings this way.
@@ -254,6 +287,18 @@ QString completeHeader(Fields& fields) {
         return QStringLiteral("the byte order %1 is not known; it must be \"little\" or \"big\"")
             .arg(quoted(fields.endian));
     fields.header.bigEndian = order->bigEndian;
+
+    // Directions and origin in DICOM's patient axes, as a series gives them.
+    for (const auto& known : kSpaces)
+        if (known.name == fields.space) {
+            for (int i = 0; i < 3; ++i) {
+                if (fmt.spaceOrigin)
+                    (*fmt.spaceOrigin)[i] *= known.toLPS[i];
+                if (fmt.spaceDirections)
+                    for (Vector3& axis : *fmt.spaceDirections)
+                        axis[i] *= known.toLPS[i];
+            }
+        }
 
     if (fields.hasDataFile && fmt.dataFile.isEmpty())
         return QStringLiteral("the line \"data file:\" names no file");

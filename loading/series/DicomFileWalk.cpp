@@ -1,6 +1,6 @@
 #include "loading/series/DicomFileWalk.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 
 #include <QDir>
 #include <QDirIterator>

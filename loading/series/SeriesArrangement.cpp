@@ -1,6 +1,6 @@
 #include "loading/series/SeriesArrangement.h"
 
-#include "kit/Log.h"
+#include "kit/core/Log.h"
 #include "loading/ShortList.h"
 #include "loading/VoxelSpacing.h"
 

@@ -1,7 +1,7 @@
 #include "loading/series/SeriesReader.h"
 
-#include "kit/Dispatch.h"
-#include "kit/Log.h"
+#include "kit/core/Dispatch.h"
+#include "kit/core/Log.h"
 
 #include <new>
 

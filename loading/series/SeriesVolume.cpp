@@ -4,14 +4,6 @@
 #include <limits>
 #include <vector>
 
-int photometricCode(const QString& photinterpret) {
-    if (photinterpret == QLatin1String("RGB"))
-        return 0;
-    return photinterpret == QLatin1String("MONOCHROME1") ? 1 : 2;
-}
-
-std::uint64_t bytesPerVoxel(int photometricCode) { return photometricCode == 0 ? 4 : 2; }
-
 VoxelBuffer stackSeries(const SeriesDictionary& dictionary) {
     if (VoxelBuffer kept = dictionary.stack())
         return kept;

@@ -5,13 +5,6 @@
 
 #include <QString>
 
-// Photometric code of a record as the slice shader reads it: "RGB" 0, "MONOCHROME1" 1,
-// anything else 2 (compared exactly).
-int photometricCode(const QString& photinterpret);
-
-// Bytes per voxel of a photometric code: colour records carry blue, green, red, 255.
-std::uint64_t bytesPerVoxel(int photometricCode);
-
 // The slices "1" ... "N" of the dictionary copied one after another into one buffer, each
 // width x height voxels of the first slice. Null when a slice is missing or holds fewer
 // bytes than that. The dictionary's stack, when it keeps one.

@@ -5,12 +5,12 @@
 #include "app/Launch.h"
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
-#include "kit/OpenPanel.h"
-#include "kit/Responder.h"
-#include "kit/Storyboard.h"
+#include "kit/ui/OpenPanel.h"
+#include "kit/ui/WidgetResponderChain.h"
+#include "kit/ui/Storyboard.h"
 #include "../loading/SeriesFixture.h"
 #include "../support/BusyWorkers.h"
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
@@ -57,7 +57,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AppDelegateTest, TakesHoldOfTheInitialViewerAndLeavesItAloneWhileItIsOpen) {
+TEST_F(AppDelegateTest, TakesHoldOfTheInitialViewerAndShowsItInFrontWhileItIsOpen) {
     ASSERT_EQ(windows().size(), 1);
     kit::Window* initial = windows().first();
     EXPECT_EQ(delegate.initialwindow(), initial);
@@ -69,7 +69,7 @@ TEST_F(AppDelegateTest, TakesHoldOfTheInitialViewerAndLeavesItAloneWhileItIsOpen
     menuCommand(*initial, "menShow2DViewerAction")->trigger();
     EXPECT_EQ(windows(), QList<kit::Window*>({initial}));
     EXPECT_EQ(delegate.window(), initial);
-    EXPECT_TRUE(initial->isMinimized()) << "neither recreated nor brought to the front";
+    EXPECT_FALSE(initial->isMinimized()) << "not recreated, but shown again";
 }
 
 TEST_F(AppDelegateTest, AClosedViewerIsRebuiltWithTheSampleVolume) {
@@ -88,7 +88,7 @@ TEST_F(AppDelegateTest, AClosedViewerIsRebuiltWithTheSampleVolume) {
     EXPECT_TRUE(windows().first()->isVisible());
     ViewController2D* content = content2D(delegate);
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->renderer()->qxdata()->depth(), 361u);
+    EXPECT_EQ(content->renderer()->volume().depth(), 361u);
     EXPECT_EQ(content->patientNameLabel()->text(), "Patient Name: BUNDLE");
     EXPECT_EQ(content->patientIDLabel()->text(), "ID: 00000");
     EXPECT_EQ(content->modalityLabel()->text(), "CT");
@@ -154,14 +154,17 @@ TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
         }
 }
 
-TEST_F(AppDelegateTest, TheOpenImportAndShow3DCommandsDoNothingWithoutAViewer) {
+TEST_F(AppDelegateTest, WithoutAViewerOpenAndImportDoNothingAndShow3DOpensTheDocument) {
     close(windows().first());
-    for (const char* selector : {"menuOpenDicomAction", "menuImportAction", "menuShow3DViewerAction"}) {
+    for (const char* selector : {"menuOpenDicomAction", "menuImportAction"}) {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(kit::sendAction(selector)) << selector << " has a receiver at the end of the chain";
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << selector;
         EXPECT_TRUE(windows().isEmpty()) << selector;
     }
+    EXPECT_TRUE(kit::sendAction("menuShow3DViewerAction"));
+    ASSERT_EQ(windows().size(), 1) << "the document's volume in 3D, with no 2D window";
+    EXPECT_EQ(windows().first()->windowTitle(), "Sample volume - 3D");
 }
 
 TEST_F(AppDelegateTest, TheOpenAndImportCommandsOfTheViewersMenuReachItsController) {

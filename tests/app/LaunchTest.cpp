@@ -4,8 +4,8 @@
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/WindowController2D.h"
-#include "kit/Toolbar.h"
-#include "kit/Window.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/ViewController2D.h"
 

@@ -2,11 +2,11 @@
 // or shortcut was used to the first responder that owns an undo manager, and are disabled,
 // shortcuts included, when nothing there can perform them.
 #include "app/MainMenu.h"
-#include "kit/Application.h"
-#include "kit/Storyboard.h"
-#include "kit/UndoHistory.h"
-#include "kit/ViewController.h"
-#include "kit/Window.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/core/UndoHistory.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
 
 #include <QApplication>
 #include <QMenu>

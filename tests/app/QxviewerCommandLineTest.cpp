@@ -305,3 +305,44 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("missing.nrrd")) << missing.err.toStdString();
 }
+
+// `--snapshot-window --view 3d`: a 3D window of the volume after its first full-quality
+// frame, with the editor below when asked; refusals and mistaken options.
+TEST(QxviewerCommandLineTest, SnapshotOfA3DWindow) {
+    QTemporaryDir dir;
+    QByteArray voxels;
+    const std::int16_t value = 300;
+    for (int i = 0; i < 16 * 16 * 16; ++i)
+        voxels.append(reinterpret_cast<const char*>(&value), 2);
+    QFile cube(dir.filePath("cube.nrrd"));
+    ASSERT_TRUE(cube.open(QIODevice::WriteOnly));
+    cube.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 16 16 16\nencoding: raw\n\n" + voxels);
+    cube.close();
+    const QString png = dir.filePath("window3d.png");
+    const Outcome r = qxviewer({"--snapshot-window", png, "--size", "640x560", "--view", "3d", "--editor", cube.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(640, 560));
+    // The cube, coloured by the curves, somewhere in the upper part; the editor's pane below.
+    int warm = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 200; x < 440; ++x)
+            warm += qRed(image.pixel(x, y)) > qBlue(image.pixel(x, y)) + 20;
+    EXPECT_GT(warm, 100) << "the cube drawn in the curves' colours";
+
+    QFile thin(dir.filePath("thin.nrrd"));
+    ASSERT_TRUE(thin.open(QIODevice::WriteOnly));
+    thin.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 4 4 2\nencoding: raw\n\n" + QByteArray(64, '\0'));
+    thin.close();
+    const Outcome refused = qxviewer({"--snapshot-window", png, "--view", "3d", thin.fileName()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("at least three slices")) << refused.err.toStdString();
+
+    for (const QStringList& wrong : {QStringList{"--snapshot-window", png, "--view", "4d"},
+                                     QStringList{"--snapshot-window", png, "--editor"},
+                                     QStringList{"--snapshot2d", png, "--view", "3d"}}) {
+        const Outcome mistake = qxviewer(wrong);
+        EXPECT_EQ(mistake.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(mistake.err.startsWith("qxviewer: ")) << mistake.err.toStdString();
+    }
+}

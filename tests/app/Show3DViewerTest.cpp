@@ -8,9 +8,9 @@
 #include "app/Launch.h"
 #include "app/WindowController3D.h"
 #include "clut/editor/CLUTOpacityView.h"
-#include "kit/OpenPanel.h"
-#include "kit/Toolbar.h"
-#include "kit/Window.h"
+#include "kit/ui/OpenPanel.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
 #include "viewer3d/QXMTKView3D.h"
@@ -81,13 +81,13 @@ TEST(Show3DViewerTest, TheMenuOpensTheSeriesIn3DWithTheEditorAndTheClippingSlide
     menuCommand(viewer, "menuOpenDicomAction")->trigger();
     kit::OpenPanel::setTestScript(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !content2D.isLoading(); }, 60000));
-    ASSERT_EQ(content2D.renderer()->qxdata()->depth(), 361u);
+    ASSERT_EQ(content2D.renderer()->volume().depth(), 361u);
 
     menuCommand(viewer, "menuShow3DViewerAction")->trigger();
     ASSERT_EQ(windows().size(), 2);
     kit::Window& window = *windows()[1];
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.windowTitle(), "Phantom^Head, Head phantom 0.5 mm - 3D");
+    EXPECT_EQ(window.windowTitle(), "Phantom Head, Head phantom 0.5 mm - 3D");
     auto* controller = dynamic_cast<WindowController3D*>(window.windowController());
     ASSERT_NE(controller, nullptr);
     ViewController3D& vc = *controller->vc();
@@ -144,10 +144,11 @@ TEST(Show3DViewerTest, TheMenuOpensTheSeriesIn3DWithTheEditorAndTheClippingSlide
     EXPECT_TRUE(vc.isCLUTViewHidden());
     EXPECT_EQ(split.sizes().at(1), 0);
 
-    // The command of the 3D window's own menu reaches the 2D viewer: a second 3D window.
+    // The command of the 3D window's own menu opens a second 3D window of the document,
+    // named apart from the first.
     menuCommand(window, "menuShow3DViewerAction")->trigger();
     ASSERT_EQ(windows().size(), 3);
-    EXPECT_EQ(windows()[2]->windowTitle(), window.windowTitle());
+    EXPECT_EQ(windows()[2]->windowTitle(), window.windowTitle() + " (2)");
 
     kit::Application::shared().terminate();
     kit::Application::shared().setDelegate(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Toolbar.h"
+#include "kit/ui/Toolbar.h"
 
 #include <QAction>
 

@@ -3,7 +3,7 @@
 // What the end-to-end tests of the 3D window share: waiting for the full-quality picture and
 // hovering over the editor's side bar.
 #include "clut/editor/CLUTOpacityView.h"
-#include "kit/Window.h"
+#include "kit/ui/Window.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"

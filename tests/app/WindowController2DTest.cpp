@@ -4,9 +4,9 @@
 #include "app/WindowController2D.h"
 #include "LogCapture.h"
 #include "ToolbarExpectations.h"
-#include "kit/NotificationCenter.h"
-#include "kit/UserDefaults.h"
-#include "kit/Window.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/UserDefaults.h"
+#include "kit/ui/Window.h"
 
 #include <QAction>
 

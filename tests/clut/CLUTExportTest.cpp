@@ -1,7 +1,7 @@
 #include "clut/CLUTExport.h"
 
 #include "RecordingDelegate.h"
-#include "kit/DelayedCall.h"
+#include "kit/core/DelayedCall.h"
 
 #include <gtest/gtest.h>
 

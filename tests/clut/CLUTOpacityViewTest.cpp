@@ -2,7 +2,7 @@
 #include "SyntheticEvent.h"
 
 #include "clut/editor/CursorLabel.h"
-#include "kit/Responder.h"
+#include "kit/ui/WidgetResponderChain.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -4,8 +4,8 @@
 #include "VolumeFixture.h"
 #include "clut/editor/CLUTOpacityView.h"
 #include "clut/editor/SavedCurves.h"
-#include "kit/DelayedCall.h"
-#include "kit/UserDefaults.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/core/UserDefaults.h"
 
 #include <QImage>
 

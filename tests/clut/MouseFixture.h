@@ -5,8 +5,8 @@
 #include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTMouse.h"
 #include "clut/editor/CLUTSideBar.h"
-#include "kit/DelayedCall.h"
-#include "kit/Event.h"
+#include "kit/core/DelayedCall.h"
+#include "kit/ui/Event.h"
 
 #include <gtest/gtest.h>
 

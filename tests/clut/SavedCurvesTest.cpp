@@ -1,6 +1,6 @@
 #include "clut/editor/SavedCurves.h"
 
-#include "kit/UserDefaults.h"
+#include "kit/core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Event.h"
+#include "kit/ui/Event.h"
 
 // A mouse event as the platform would deliver it, for driving the editor without a window.
 inline kit::Event syntheticEvent(kit::Event::Type type, QPointF at, double dx = 0, double dy = 0,

@@ -52,11 +52,11 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         const OpenRequest r = OpenRequest::forPath(root.filePath(c.path), c.acceptNRRD);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.files.size(), c.files);
-        EXPECT_EQ(r.messageText, QString::fromUtf8(c.message));
+        EXPECT_EQ(r.refusal.messageText, QString::fromUtf8(c.message));
         if (c.informative)
-            EXPECT_EQ(r.informativeText, QString::fromUtf8(c.informative));
+            EXPECT_EQ(r.refusal.informativeText, QString::fromUtf8(c.informative));
         else
-            EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
+            EXPECT_TRUE(r.refusal.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
     }
     // The folder's pipe, and its files named otherwise, are left out before anything is read,
     // and the load will say so in one notice.
@@ -85,7 +85,7 @@ TEST(OpenRequestTest, AFileOrFolderWithoutPermissionSaysSo) {
         const OpenRequest r = OpenRequest::forPath(path, true);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(r.kind, OpenRequest::Kind::Refused);
-        EXPECT_EQ(r.messageText, QStringLiteral("No permission to read"));
-        EXPECT_TRUE(r.informativeText.contains(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(r.refusal.messageText, QStringLiteral("No permission to read"));
+        EXPECT_TRUE(r.refusal.informativeText.contains(QDir::toNativeSeparators(path)));
     }
 }

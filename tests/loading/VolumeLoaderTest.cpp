@@ -60,11 +60,11 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         const char* modality;
         const char* volumeName;  // what window titles call it
     } cases[] = {
-        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
-        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
-        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+        {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
+        {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
+        {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
         {"named", nullptr, "3 files were not read: their names do not end in \".dcm\".", 4, 3, 2, 0,
-         "Series^Fixture", "CT", "Series^Fixture, Fixture 1"},
+         "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
         {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT", "attached.nrrd"},
         {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
         {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", "", ""},
@@ -76,11 +76,11 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         const VolumeLoad loaded = loadVolume(dir.filePath(QString::fromLatin1(c.path)));
         if (c.message) {
             EXPECT_TRUE(loaded.refused());
-            EXPECT_EQ(loaded.messageText, QString::fromLatin1(c.message));
-            EXPECT_TRUE(loaded.informativeText.contains(QString::fromLatin1(c.told))) << loaded.informativeText.toStdString();
+            EXPECT_EQ(loaded.refusal.messageText, QString::fromLatin1(c.message));
+            EXPECT_TRUE(loaded.refusal.informativeText.contains(QString::fromLatin1(c.told))) << loaded.refusal.informativeText.toStdString();
             continue;
         }
-        ASSERT_FALSE(loaded.refused()) << loaded.informativeText.toStdString();
+        ASSERT_FALSE(loaded.refused()) << loaded.refusal.informativeText.toStdString();
         const QXData& volume = *loaded.volume;
         EXPECT_TRUE(volume.hasVolume());
         EXPECT_EQ(volume.width(), c.width);
@@ -96,8 +96,6 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
             EXPECT_EQ(loaded.series->count(), static_cast<qsizetype>(c.depth));
             EXPECT_EQ(loaded.transferSyntax, loaded.series->value("1")->xfer2());
         } else {
-            ASSERT_TRUE(loaded.import);
-            EXPECT_EQ(loaded.import->data, volume.data());
             EXPECT_EQ(loaded.transferSyntax, QStringLiteral("NRRD raw"));
             EXPECT_FLOAT_EQ(volume.ww(), c.ww);
             EXPECT_FLOAT_EQ(volume.wl(), 738);
@@ -115,10 +113,10 @@ TEST(VolumeLoaderTest, SlicesClaimingMoreThanTheirFilesHoldAreRefusedWithoutRese
                                    fixture::words(std::vector<std::uint16_t>(1024, 7))));
     const VolumeLoad loaded = loadVolume(dir.path());
     ASSERT_TRUE(loaded.refused());
-    EXPECT_EQ(loaded.messageText, QStringLiteral("The series could not be opened"));
-    EXPECT_TRUE(loaded.informativeText.contains(
+    EXPECT_EQ(loaded.refusal.messageText, QStringLiteral("The series could not be opened"));
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(
         QStringLiteral("huge1.dcm (its pixel data hold 2048 bytes, but 46340 x 46340 pixels of 16 bits need 4294791200)")))
-        << loaded.informativeText.toStdString();
+        << loaded.refusal.informativeText.toStdString();
 }
 
 // The slice renderer stacks the series again at its take-over: it must get the very buffer
@@ -131,7 +129,7 @@ TEST(VolumeLoaderTest, TheVolumeAndTheSeriesShareOneStack) {
         ASSERT_TRUE(series::write(dir.filePath(QStringLiteral("f%1.dcm").arg(instance)), slice));
     }
     const VolumeLoad loaded = loadVolume(dir.path());
-    ASSERT_FALSE(loaded.refused()) << loaded.informativeText.toStdString();
+    ASSERT_FALSE(loaded.refused()) << loaded.refusal.informativeText.toStdString();
     EXPECT_EQ(stackSeries(*loaded.series), loaded.volume->data());
     const auto* voxels = reinterpret_cast<const std::int16_t*>(loaded.volume->data()->constData());
     EXPECT_EQ(voxels[0], 1100);
@@ -183,7 +181,7 @@ TEST(VolumeLoaderTest, WhatIsReadAndWhenTheOutcomeArrives) {
     while (!outcome && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(outcome);
-    ASSERT_FALSE(outcome->refused()) << outcome->informativeText.toStdString();
+    ASSERT_FALSE(outcome->refused()) << outcome->refusal.informativeText.toStdString();
     EXPECT_EQ(*outcome->volume->data(), samples(12));
     EXPECT_FLOAT_EQ(outcome->volume->cellspaceY(), 0.75f);
 }

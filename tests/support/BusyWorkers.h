@@ -3,7 +3,7 @@
 // Holds every worker of the global queue in a block until released, so that work queued
 // meanwhile waits; and waits, without timing, until everything queued before has run.
 
-#include "kit/Dispatch.h"
+#include "kit/core/Dispatch.h"
 
 #include <QSemaphore>
 #include <QThread>

@@ -1,8 +1,8 @@
 // The measurement overlay over a GPU view that records what it is passed: both
 // conversions, measurements made with real mouse events, what is drawn (read back from
 // the overlay's own picture), the clearing events, and every event passed on.
-#include "kit/GPUView.h"
-#include "kit/NotificationCenter.h"
+#include "kit/ui/GPUView.h"
+#include "kit/core/NotificationCenter.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/AnnotationView.h"
 

@@ -1,6 +1,7 @@
 // The 2D view's input: real Qt events in, sums of whole points and notches out, taken once
 // per frame by the slice renderer, so that every event acts once.
 #include "kit/gpu/RecordingDevice.h"
+#include "loading/SampleVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 
@@ -24,6 +25,7 @@ struct Fixture {
     Fixture() {
         view.setPaused(true);
         view.resize(400, 300);
+        renderer.setVolume(*loadSampleVolume().volume);
         view.setDelegate(&renderer);
         // The first click into an inactive window is swallowed; these clicks go to an
         // active one.

@@ -1,6 +1,6 @@
 // The slice renderer's state, the input it takes once per frame, when it reports a new
 // picture, and the binding table of one draw as the recording GPU backend saw it.
-#include "kit/NotificationCenter.h"
+#include "kit/core/NotificationCenter.h"
 
 #include "RecordingRenderer.h"
 
@@ -57,15 +57,31 @@ T readAs(const QByteArray& bytes) {
 
 }  // namespace
 
-TEST(QXRenderer2DTest, StartsOnSliceZeroOfTheSampleVolume) {
+TEST(QXRenderer2DTest, ANewRendererDrawsNothingUntilItIsGivenAVolume) {
+    const auto device = std::make_shared<gpu::RecordingDevice>();
+    QXMTKView2D view(nullptr, device);
+    view.setPaused(true);
+    view.resize(800, 600);
+    QXRenderer2D renderer(view);
+    view.setDelegate(&renderer);
+    EXPECT_FALSE(renderer.data());
+    EXPECT_EQ(renderer.selectedZMax(), -1);
+    gpu::RenderPassDescriptor pass;
+    pass.size = QSize(800, 600);
+    view.drawFrame(&pass);
+    for (const auto& command : device->committed().back().encoders.at(0).commands)
+        EXPECT_NE(command.kind, Kind::Draw);
+    view.setDelegate(nullptr);
+}
+
+TEST(QXRenderer2DTest, TheSampleVolumeShowsFromSliceZero) {
     Fixture f;
     EXPECT_EQ(f.renderer.selectedZ(), 0);
     EXPECT_EQ(f.renderer.selectedZMax(), 360);
     EXPECT_EQ(f.renderer.wl(), 50);
     EXPECT_EQ(f.renderer.ww(), 350);
     EXPECT_EQ(f.renderer.photointerpret(), 2);
-    ASSERT_TRUE(f.renderer.qxdata());
-    EXPECT_EQ(f.renderer.data(), f.renderer.qxdata()->data()) << "the buffer is shared, not copied";
+    EXPECT_EQ(f.renderer.data(), f.renderer.volume().data()) << "the buffer is shared, not copied";
     ASSERT_TRUE(f.renderer.data());
     EXPECT_EQ(f.renderer.data()->size(), 189267968);
     f.frame();

@@ -1,10 +1,14 @@
 #pragma once
 
-// A slice renderer in its 2D view on the recording GPU device, frames stepped by the test.
+// A slice renderer in its 2D view on the recording GPU device, showing the sample volume,
+// frames stepped by the test.
 
 #include "kit/gpu/RecordingDevice.h"
+#include "loading/SampleVolume.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -16,6 +20,10 @@ struct RecordingRenderer {
     RecordingRenderer() {
         view.setPaused(true);
         view.resize(800, 600);
+        const VolumeLoad sample = loadSampleVolume();
+        EXPECT_FALSE(sample.refused()) << "the sample volume is missing";
+        if (!sample.refused())
+            renderer.setVolume(*sample.volume);
         view.setDelegate(&renderer);
     }
     ~RecordingRenderer() { view.setDelegate(nullptr); }

@@ -3,6 +3,7 @@
 // inversion of MONOCHROME1 and rows of odd width.
 #include "kit/gpu/GLDevice.h"
 #include "viewer2d/QXMTKView2D.h"
+#include "loading/SampleVolume.h"
 #include "viewer2d/QXRenderer2D.h"
 
 #include <QApplication>
@@ -162,6 +163,9 @@ TEST(SliceRenderingGLTest, AShownWindowDrawsTheSampleThroughItsOwnContext) {
     auto* view = new QXMTKView2D(&window, gpu::Device::systemDefault());
     window.setCentralWidget(view);
     QXRenderer2D renderer(*view);
+    const VolumeLoad sample = loadSampleVolume();
+    ASSERT_FALSE(sample.refused());
+    renderer.setVolume(*sample.volume);
     view->setDelegate(&renderer);
     view->setPaused(true);
     window.resize(512, 512);
@@ -209,6 +213,9 @@ TEST(SliceRenderingGLTest, TheClockDrawsADragOnScreen) {
     auto* view = new QXMTKView2D(&window, gpu::Device::systemDefault());
     window.setCentralWidget(view);
     QXRenderer2D renderer(*view);
+    const VolumeLoad sample = loadSampleVolume();
+    ASSERT_FALSE(sample.refused());
+    renderer.setVolume(*sample.volume);
     view->setDelegate(&renderer);
     window.resize(256, 256);
     window.show();

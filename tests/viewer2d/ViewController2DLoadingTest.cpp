@@ -1,8 +1,8 @@
 // The 2D viewer's open and import commands, driven through scripted panels and alerts on
 // the recording GPU device: what the window shows after each, and what it refuses.
-#include "kit/Alert.h"
-#include "kit/NotificationCenter.h"
-#include "kit/OpenPanel.h"
+#include "kit/ui/Alert.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/OpenPanel.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
@@ -120,8 +120,8 @@ TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(f.c().dicomDictionary()->count(), 3);
     EXPECT_EQ(f.renderer().selectedZMax(), 2);
-    EXPECT_EQ(f.renderer().qxdata()->width(), 4u);
-    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Series^Fixture"));
+    EXPECT_EQ(f.renderer().volume().width(), 4u);
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Series Fixture"));
     EXPECT_EQ(f.c().modalityLabel()->text(), QStringLiteral("CT"));
     EXPECT_EQ(f.c().imageSizeLabel()->text(), QStringLiteral("4x3"));
     EXPECT_EQ(f.c().xfer2Label()->text(), f.c().dicomDictionary()->value("1")->xfer2());
@@ -130,7 +130,7 @@ TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
     EXPECT_FALSE(f.c().selectedZLabel()->isHidden());
     EXPECT_FLOAT_EQ(f.c().annotationview()->sliceWidth(), 4.0f);
     EXPECT_FLOAT_EQ(f.c().annotationview()->cellspaceX(), 0.5f);
-    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("Series^Fixture, Fixture 1 — QX viewer"));
+    EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("Series Fixture, Fixture 1 — QX viewer"));
 }
 
 TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyComeBack) {
@@ -234,7 +234,7 @@ TEST(ViewController2DLoadingTest, TheLastLoadStartedWinsOverAnEarlierOneStillRea
     while (clock.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(f.renderer().selectedZMax(), 2);
-    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Later^Load"));
+    EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Later Load"));
     EXPECT_EQ(f.c().dicomDictionary()->count(), 3);
 }
 
@@ -295,7 +295,7 @@ TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolum
     EXPECT_EQ(f.renderer().selectedZMax(), 1);
     EXPECT_EQ(f.renderer().wl(), 738);
     EXPECT_EQ(f.renderer().ww(), 1384);
-    EXPECT_FLOAT_EQ(f.renderer().qxdata()->cellspaceY(), 0.75f);
+    EXPECT_FLOAT_EQ(f.renderer().volume().cellspaceY(), 0.75f);
     EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:vol"));
     EXPECT_EQ(f.c().modalityLabel()->text(), QStringLiteral("OT"));
     EXPECT_EQ(f.c().imageSizeLabel()->text(), QStringLiteral("3x2"));
@@ -339,7 +339,7 @@ TEST(ViewController2DLoadingTest, OpenPathTakesAnNRRDHeaderWithTheDataBesideIt) 
     f.settle();
     EXPECT_TRUE(f.panels.empty());
     EXPECT_EQ(f.renderer().selectedZMax(), 1);
-    EXPECT_EQ(f.renderer().qxdata()->width(), 3u);
+    EXPECT_EQ(f.renderer().volume().width(), 3u);
     EXPECT_EQ(f.c().view()->window()->windowTitle(), QStringLiteral("vol.nhdr — QX viewer"));
 }
 
@@ -370,7 +370,7 @@ TEST(ViewController2DLoadingTest, WhatIsDroppedOnTheViewOpens) {
     drop(f.path("one/slice1.dcm"));
     EXPECT_EQ(f.renderer().selectedZMax(), 0);
     drop(f.path("vol.nhdr"));
-    EXPECT_EQ(f.renderer().qxdata()->width(), 3u);
+    EXPECT_EQ(f.renderer().volume().width(), 3u);
     EXPECT_TRUE(f.alerts.empty());
     drop(f.path("notes.txt"));
     ASSERT_EQ(f.alerts.size(), 1u);
@@ -381,4 +381,40 @@ TEST(ViewController2DLoadingTest, WhatIsDroppedOnTheViewOpens) {
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
     EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
+}
+
+// A drop is taken as a copy whatever the source proposes, and refused where it offers no
+// copy: after a move, a file manager may delete the user's file.
+TEST(ViewController2DLoadingTest, ADropIsACopyNeverAMove) {
+    struct Case {
+        const char* what;
+        Qt::DropActions offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"copy or move, move proposed", Qt::CopyAction | Qt::MoveAction, true},
+        {"copy only", Qt::CopyAction, true},
+        {"move only", Qt::MoveAction, false},
+        {"link only", Qt::LinkAction, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
+        QWidget* view = f.c().view();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(f.path("s"))});
+        QDragEnterEvent enter(QPoint(100, 100), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken) << c.what;
+        QDropEvent dropped(QPointF(100, 100), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &dropped);
+        EXPECT_EQ(dropped.isAccepted(), c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << c.what;
+            EXPECT_EQ(dropped.dropAction(), Qt::CopyAction) << c.what;
+        }
+        QCoreApplication::processEvents();
+        f.settle();
+        EXPECT_EQ(f.renderer().selectedZMax(), c.taken ? 2 : 360) << c.what;
+    }
 }

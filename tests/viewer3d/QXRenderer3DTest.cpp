@@ -4,6 +4,7 @@
 #include "viewer3d/QXRenderer3D.h"
 
 #include "kit/gpu/RecordingDevice.h"
+#include "loading/SampleVolume.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/VolumeCube.h"
 
@@ -21,17 +22,24 @@ namespace {
 
 using Kind = gpu::RecordedCommand::Kind;
 
+// A renderer in its view on the recording device, the sample volume handed over unless
+// the test wants a renderer without a volume.
 struct Fixture {
     std::shared_ptr<gpu::RecordingDevice> device;
     double now = 0;
     QXMTKView3D view;
     QXRenderer3D renderer;
+    VolumeLoad sample = loadSampleVolume();
 
-    explicit Fixture(std::shared_ptr<gpu::RecordingDevice> d = std::make_shared<gpu::RecordingDevice>())
+    explicit Fixture(std::shared_ptr<gpu::RecordingDevice> d = std::make_shared<gpu::RecordingDevice>(),
+                     bool withSample = true)
         : device(std::move(d)), view(nullptr, device), renderer(view, [this] { return now; }) {
         view.setPaused(true);
         view.resize(800, 600);
         view.setDelegate(&renderer);
+        EXPECT_FALSE(sample.refused()) << "the sample volume is missing";
+        if (withSample && !sample.refused())
+            renderer.updateVolumeDataWithQXData(*sample.volume);
     }
     ~Fixture() { view.setDelegate(nullptr); }
 
@@ -87,12 +95,11 @@ QList<QPointF> curve(double first) { return {{first, 0.5}, {first + 10, 0.6}, {f
 
 }  // namespace
 
-TEST(QXRenderer3DTest, CreationUploadsTheSampleOnceAsFilterableSignedWords) {
+TEST(QXRenderer3DTest, AHandOverUploadsTheVolumeOnceAsFilterableSignedWords) {
     Fixture f;
-    ASSERT_TRUE(f.renderer.vdata()->hasVolume()) << "the sample volume is missing";
     EXPECT_TRUE(f.renderer.hasVolume());
     EXPECT_EQ(f.renderer.state().wl(), 1300);
-    EXPECT_EQ(f.renderer.state().ww(), 1600);
+    EXPECT_EQ(f.renderer.state().ww(), 1700);
     EXPECT_EQ(f.view.depthStencilPixelFormat(), gpu::PixelFormat::Depth32Float);
     f.frame();
     const gpu::RecordingTexture* volume = texture(find(volumeEncoder(f.last()), Kind::FragmentTexture, 0));
@@ -104,19 +111,21 @@ TEST(QXRenderer3DTest, CreationUploadsTheSampleOnceAsFilterableSignedWords) {
     EXPECT_EQ(d.height, 512u);
     EXPECT_EQ(d.depth, 361u);
     EXPECT_EQ(volume->uploadCount(), 1);
-    const QByteArray& sample = *f.renderer.vdata()->data();
+    const QByteArray& sample = *f.sample.volume->data();
     EXPECT_EQ(volume->checksum(), XXH64(sample.constData(), static_cast<std::size_t>(sample.size()), 0));
     f.frame();
     EXPECT_EQ(volume->uploadCount(), 1) << "uploaded once, not per frame";
 }
 
-// Every window that the 2D viewer opens gets a volume handed over at once: the sample is
-// then never sent to the GPU, only the volume handed over.
-TEST(QXRenderer3DTest, AHandOverBeforeTheFirstFrameUploadsOnlyTheVolumeHandedOver) {
-    Fixture f;
-    EXPECT_TRUE(f.renderer.hasVolume());
-    EXPECT_EQ(f.renderer.state().spacing().z, 0.5f) << "the sample's geometry before any frame";
+// A renderer maps no sample of its own: it draws nothing until a volume is handed over, and
+// then only that volume.
+TEST(QXRenderer3DTest, ANewRendererDrawsNothingUntilAVolumeIsHandedOver) {
+    Fixture f(std::make_shared<gpu::RecordingDevice>(), false);
+    EXPECT_FALSE(f.renderer.hasVolume());
     EXPECT_EQ(f.device->texturesMade(), 0) << "nothing uploaded at creation";
+    f.frame();
+    for (const gpu::RecordedEncoder& e : f.last().encoders)
+        EXPECT_EQ(find(e, Kind::Draw), nullptr);
     ASSERT_TRUE(f.renderer.updateVolumeDataWithQXData(smallVolume(20, 10, 5, 1000)));
     f.frame();
     f.frame();
@@ -184,7 +193,7 @@ TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
     std::int32_t wlww[2];
     std::memcpy(wlww, find(e, Kind::VertexBytes, 2)->bytes.constData(), 8);
     EXPECT_EQ(wlww[0], 1300);
-    EXPECT_EQ(wlww[1], 1600);
+    EXPECT_EQ(wlww[1], 1700);
 
     // The ray march: extents in mm, a step of the finest spacing, 1 mm reference length.
     const gpu::RecordedCommand* march = find(e, Kind::VertexBytes, 9);

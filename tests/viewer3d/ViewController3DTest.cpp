@@ -5,7 +5,7 @@
 
 #include "../clut/VolumeFixture.h"
 #include "clut/editor/CLUTOpacityView.h"
-#include "kit/UserDefaults.h"
+#include "kit/core/UserDefaults.h"
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"

@@ -34,11 +34,6 @@ if(QX_ASAN)
               NO_DEFAULT_PATH REQUIRED)
 endif()
 
-# What nearly every test file includes, parsed once per program instead of once per file.
-set(QX_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <QByteArray> <QString> <QDir> <QFile> <QTemporaryDir>
-    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <memory> <optional> <string> <vector>)
-set(QX_TEST_GUI_PRECOMPILED_HEADERS <QApplication> <QImage> <QTest> <QMouseEvent> <QWheelEvent>)
-
 function(qx_test_program name)
     cmake_parse_arguments(P "GUI" "" "LIBS" ${ARGN})
     # The layer is the first folder below tests/ (tests/kit/core is kit).
@@ -56,14 +51,11 @@ function(qx_test_program name)
     target_compile_definitions(${name} PRIVATE
         QX_SAMPLE_VOLUME="${QX_SAMPLE_VOLUME}"
         QX_PYDICOM_TEST_FILES="/usr/lib/python3/dist-packages/pydicom/data/test_files")
-    set(headers ${QX_TEST_PRECOMPILED_HEADERS})
     if(P_GUI)
-        target_link_libraries(${name} PRIVATE qx_test_main_gui qx_test_support Qt6::Test)
-        list(APPEND headers ${QX_TEST_GUI_PRECOMPILED_HEADERS})
+        target_link_libraries(${name} PRIVATE qx_test_main_gui qx_test_support)
     else()
         target_link_libraries(${name} PRIVATE qx_test_main)
     endif()
-    target_precompile_headers(${name} PRIVATE ${headers})
     set(QX_TEST_PROGRAM ${name} PARENT_SCOPE)
     set(QX_TEST_LAYER ${layer} PARENT_SCOPE)
 endfunction()

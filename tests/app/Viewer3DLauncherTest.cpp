@@ -122,8 +122,9 @@ TEST(Viewer3DLauncherTest, VolumesItCannotShowAreRefusedWithTheReasonAndThePath)
         VolumeDocument document;
         WindowCascade cascade;
         Viewer3DLauncher launcher(document, cascade, std::make_shared<gpu::RecordingDevice>());
-        if (c.volume)
+        if (c.volume) {
             ASSERT_EQ(document.open(*c.volume), std::nullopt) << c.name;
+        }
         const std::optional<Refusal> refusal = launcher.show3DViewer();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(refusal) << c.name;

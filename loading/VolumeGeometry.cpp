@@ -62,6 +62,7 @@ VolumeGeometry VolumeGeometry::fromDicom(const Vector3& spacing, const std::opti
             slice = {-slice[0], -slice[1], -slice[2]};
     }
     g.directions = {*row, *column, slice};
+    g.oriented = true;
     return g;
 }
 
@@ -82,5 +83,6 @@ VolumeGeometry VolumeGeometry::fromAxisVectors(const Vector3& spacing, const std
     if (!unit(cross(directions[0], directions[1])) || std::fabs(dot(cross(directions[0], directions[1]), directions[2])) < kTiny)
         return g;
     g.directions = directions;
+    g.oriented = true;
     return g;
 }

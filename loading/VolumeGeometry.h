@@ -13,6 +13,8 @@ struct VolumeGeometry {
     Vector3 spacing{1, 1, 1};
     Vector3 origin{0, 0, 0};
     std::array<Vector3, 3> directions{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    // The directions came from the file; without them the patient's sides are unknown.
+    bool oriented = false;
 
     // The position in millimetres of a voxel position (fractions allowed).
     Vector3 millimetres(const Vector3& voxel) const;

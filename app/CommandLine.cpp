@@ -7,6 +7,62 @@
 
 #include <cmath>
 
+namespace {
+
+// Reads --plane, --slice, --slab, --slab-mode and --window into `line`; what is wrong with
+// them, if anything.
+std::optional<QString> parsePlaneOptions(const QCommandLineParser& parser, CommandLine& line,
+                                         const QCommandLineOption& plane, const QCommandLineOption& slice,
+                                         const QCommandLineOption& slab, const QCommandLineOption& slabMode,
+                                         const QCommandLineOption& displayWindow) {
+    const bool any = parser.isSet(plane) || parser.isSet(slice) || parser.isSet(slab) || parser.isSet(slabMode) ||
+                     parser.isSet(displayWindow);
+    if (!any)
+        return std::nullopt;
+    if (line.action != CommandLine::Action::Snapshot2D)
+        return QStringLiteral("--plane, --slice, --slab, --slab-mode and --window apply to --snapshot2d only");
+    if (parser.isSet(plane)) {
+        const QString name = parser.value(plane);
+        for (const PlaneKind kind : {PlaneKind::Axial, PlaneKind::Coronal, PlaneKind::Sagittal})
+            if (planeName(kind).toLower() == name)
+                line.plane = kind;
+        if (!line.plane)
+            return QStringLiteral("--plane wants axial, coronal or sagittal, not \"%1\"").arg(name);
+    }
+    if (parser.isSet(slice)) {
+        bool ok = false;
+        const int n = parser.value(slice).toInt(&ok);
+        if (!ok || n < 0)
+            return QStringLiteral("--slice wants a slice number from 0, not \"%1\"").arg(parser.value(slice));
+        line.slice = n;
+    }
+    if (parser.isSet(slab)) {
+        bool ok = false;
+        line.slab.thickness = QLocale::c().toDouble(parser.value(slab), &ok);
+        if (!ok || !std::isfinite(line.slab.thickness) || line.slab.thickness < 0 || line.slab.thickness > 10000)
+            return QStringLiteral("--slab wants millimetres from 0 to 10000, not \"%1\"").arg(parser.value(slab));
+    }
+    if (parser.isSet(slabMode)) {
+        if (!parser.isSet(slab))
+            return QStringLiteral("--slab-mode wants --slab");
+        const std::optional<SlabMode> mode = slabModeNamed(parser.value(slabMode));
+        if (!mode)
+            return QStringLiteral("--slab-mode wants max, min or mean, not \"%1\"").arg(parser.value(slabMode));
+        line.slab.mode = *mode;
+    }
+    if (parser.isSet(displayWindow)) {
+        static const QRegularExpression form(QStringLiteral("^(-?\\d{1,6})/(\\d{1,6})$"));
+        const auto match = form.match(parser.value(displayWindow));
+        if (!match.hasMatch() || match.captured(2).toLongLong() < 1)
+            return QStringLiteral("--window wants LEVEL/WIDTH, whole numbers with a width of at least 1, not \"%1\"")
+                .arg(parser.value(displayWindow));
+        line.window = std::array<qint64, 2>{match.captured(1).toLongLong(), match.captured(2).toLongLong()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine CommandLine::parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("QX viewer: DICOM series and NRRD volumes in 2D and 3D."));
@@ -14,7 +70,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version."));
     const QCommandLineOption snapshot(QStringLiteral("snapshot2d"),
-                                      QStringLiteral("Draw the first frame of the 2D view into FILE.png and exit."),
+                                      QStringLiteral("Draw the first frame of the 2D view of the sample, or of PATH, "
+                                                     "or with --plane, --slice, --slab or --window that plane's slice, "
+                                                     "into FILE.png and exit."),
                                       QStringLiteral("FILE.png"));
     const QCommandLineOption snapshot3d(
         QStringLiteral("snapshot3d"),
@@ -43,7 +101,25 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                   QStringLiteral("For snapshots only: the picture of --snapshot2d or --snapshot3d, or "
                                                  "the window of --snapshot-window (default 800x600)."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, view, editor, info, size});
+    const QCommandLineOption plane(QStringLiteral("plane"),
+                                   QStringLiteral("With --snapshot2d: the plane drawn (default axial)."),
+                                   QStringLiteral("axial|coronal|sagittal"));
+    const QCommandLineOption slice(QStringLiteral("slice"),
+                                   QStringLiteral("With --snapshot2d: the plane's slice, from 0 along its normal "
+                                                  "(default the middle one)."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption slab(QStringLiteral("slab"),
+                                  QStringLiteral("With --snapshot2d: a slab MM millimetres thick around the slice."),
+                                  QStringLiteral("MM"));
+    const QCommandLineOption slabMode(QStringLiteral("slab-mode"),
+                                      QStringLiteral("With --slab: its maximum (default), minimum or mean."),
+                                      QStringLiteral("max|min|mean"));
+    const QCommandLineOption displayWindow(QStringLiteral("window"),
+                                           QStringLiteral("With --snapshot2d: the window's level and width "
+                                                          "(default the file's own)."),
+                                           QStringLiteral("LEVEL/WIDTH"));
+    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, view, editor, info, size, plane,
+                       slice, slab, slabMode, displayWindow});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -121,6 +197,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     if (line.editor && !line.view3D) {
         line.action = Action::Error;
         line.message = QStringLiteral("--editor wants --view 3d");
+        return line;
+    }
+    if (std::optional<QString> wrong = parsePlaneOptions(parser, line, plane, slice, slab, slabMode, displayWindow)) {
+        line.action = Action::Error;
+        line.message = *wrong;
         return line;
     }
     if (parser.isSet(size) && line.action != Action::Snapshot2D && line.action != Action::Snapshot3D &&

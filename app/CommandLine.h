@@ -1,9 +1,13 @@
 #pragma once
 
+#include "document/SlicePlane.h"
+#include "viewer2d/PlaneSlab.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 // What the command line asks of the program.
@@ -16,6 +20,12 @@ struct CommandLine {
     int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
     bool view3D = false; // --snapshot-window: a 3D window rather than the 2D one
     bool editor = false; // --snapshot-window with a 3D window: its editor shown
+    // --snapshot2d: the plane, its slice (the middle one when not given), the slab and the
+    // window (level, width); none given draws the 2D view's first frame.
+    std::optional<PlaneKind> plane;
+    std::optional<int> slice;
+    PlaneSlab slab;
+    std::optional<std::array<qint64, 2>> window;
     QStringList paths;
     QString message;  // help text, version, or what was wrong
 

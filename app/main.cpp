@@ -55,7 +55,15 @@ int main(int argc, char** argv) {
 
     if (line.action == CommandLine::Action::Snapshot2D) {
         QString error;
-        if (!writeSnapshot2D(line.snapshotPath, line.snapshotSize, &error)) {
+        Snapshot2DRequest request;
+        request.path = line.snapshotPath;
+        request.size = line.snapshotSize;
+        request.volumePath = line.paths.value(0);
+        request.plane = line.plane;
+        request.slice = line.slice;
+        request.slab = line.slab;
+        request.window = line.window;
+        if (!writeSnapshot2D(request, &error)) {
             fail(error);
             return 1;
         }

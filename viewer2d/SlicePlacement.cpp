@@ -46,3 +46,15 @@ void SlicePlacement::reset() {
     zoom_ = 1;
     pan_ = QPointF();
 }
+
+std::array<float, 4> SlicePlacement::zoomPan() const {
+    return {static_cast<float>(zoom_), view_.width() > 0 ? static_cast<float>(2 * pan_.x() / view_.width()) : 0.0f,
+            view_.height() > 0 ? static_cast<float>(2 * pan_.y() / view_.height()) : 0.0f, 0};
+}
+
+std::array<float, 4> SlicePlacement::aspect() const {
+    const double larger = std::max(slice_.width(), slice_.height());
+    if (!(larger > 0))
+        return {0, 0, 0, 0};
+    return {static_cast<float>(slice_.width() / larger), static_cast<float>(slice_.height() / larger), 0, 0};
+}

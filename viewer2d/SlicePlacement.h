@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <array>
 #include <optional>
 
 // Where the slice lies in the 2D view. Fitted, its larger side in millimetres spans the
@@ -43,6 +44,12 @@ public:
     void panBy(QPointF points);
     // Back to the fitted view.
     void reset();
+
+    // What the slice shader takes of the placement: the zoom, then the pan as a fraction of
+    // the view's half size (x, y up), 0.
+    std::array<float, 4> zoomPan() const;
+    // The slice's width and height over the larger of the two, 0, 0: its undistorted shape.
+    std::array<float, 4> aspect() const;
 
     bool operator==(const SlicePlacement&) const = default;
 

@@ -107,10 +107,7 @@ SliceViewingState::Uniforms SliceViewingState::uniforms() const {
     if (m > 0)
         u.scale = {ex / m, ey / m, volume_.cellspaceZ() * static_cast<float>(volume_.height()) / m, 0};
     u.photointerpret = photointerpret_;
-    const QSizeF points = placement_.view();
-    u.zoomPan = {static_cast<float>(placement_.zoom()),
-                 points.width() > 0 ? static_cast<float>(2 * placement_.pan().x() / points.width()) : 0.0f,
-                 points.height() > 0 ? static_cast<float>(2 * placement_.pan().y() / points.height()) : 0.0f, 0};
+    u.zoomPan = placement_.zoomPan();
     return u;
 }
 

@@ -1,6 +1,7 @@
 #include "viewer3d/QXRenderer3D.h"
 
 #include "kit/core/Log.h"
+#include "kit/gpu/VolumeTexture.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/VolumeCube.h"
 
@@ -15,10 +16,6 @@ QXRenderer3D::Clock steadyClock() {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     return [timer] { return static_cast<double>(timer->nsecsElapsed()) * 1e-9; };
-}
-
-QString voxelCount(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
-    return QStringLiteral("%1 x %2 x %3").arg(w).arg(h).arg(d);
 }
 
 bool isPositiveSpacing(float s) { return std::isfinite(s) && s > 0; }
@@ -124,18 +121,13 @@ bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
 std::optional<QString> QXRenderer3D::checkVolume(const QXData& record) const {
     const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
     if (w == 0 || h == 0 || d == 0 || !record.hasVolume())
-        return QStringLiteral("the volume's buffer does not hold its %1 voxels").arg(voxelCount(w, h, d));
+        return QStringLiteral("the volume's buffer does not hold its %1 voxels").arg(gpu::voxelCountText({w, h, d}));
     if (!isPositiveSpacing(record.cellspaceX()) || !isPositiveSpacing(record.cellspaceY()) ||
         !isPositiveSpacing(record.cellspaceZ()))
         return QStringLiteral("the volume's voxel spacing (%1 x %2 x %3 mm) is not a positive size")
             .arg(record.cellspaceX())
             .arg(record.cellspaceY())
             .arg(record.cellspaceZ());
-    const std::uint32_t limit = _device->maxTexture3DSize();
-    if (w > limit || h > limit || d > limit)
-        return QStringLiteral("the volume of %1 voxels is larger than the graphics card's limit of %2 voxels a side")
-            .arg(voxelCount(w, h, d))
-            .arg(limit);
     return std::nullopt;
 }
 
@@ -143,20 +135,12 @@ std::optional<QString> QXRenderer3D::uploadVolume(const QXData& record) {
     if (std::optional<QString> failure = checkVolume(record))
         return failure;
     const std::uint64_t w = record.width(), h = record.height(), d = record.depth();
-    gpu::TextureDescriptor descriptor;
-    descriptor.textureType = gpu::TextureType::Type3D;
-    descriptor.pixelFormat = gpu::PixelFormat::R16Snorm;
-    descriptor.width = static_cast<std::uint32_t>(w);
-    descriptor.height = static_cast<std::uint32_t>(h);
-    descriptor.depth = static_cast<std::uint32_t>(d);
-    std::shared_ptr<gpu::Texture> texture = _device->newTexture(descriptor);
-    if (!texture)
-        return QStringLiteral("the graphics card refused a 3D texture of %1 voxels (%2 MB)")
-            .arg(voxelCount(w, h, d))
-            .arg(static_cast<double>(w * h * d * 2) / (1024.0 * 1024.0), 0, 'f', 0);
     const auto* voxels = reinterpret_cast<const std::int16_t*>(record.data()->constData());
-    texture->replaceRegion(gpu::Region{{0, 0, 0}, {descriptor.width, descriptor.height, descriptor.depth}}, 0, voxels,
-                           2 * w, 2 * w * h);
+    QString failure;
+    std::shared_ptr<gpu::Texture> texture = gpu::newVolumeTexture(*_device, voxels, {w, h, d}, &failure);
+    if (!texture)
+        return failure;
+    const gpu::TextureDescriptor& descriptor = texture->descriptor();
 
     blocks_ = VolumeBlockGrid::build(voxels, descriptor.width, descriptor.height, descriptor.depth);
     gpu::TextureDescriptor map;

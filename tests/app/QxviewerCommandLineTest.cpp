@@ -49,7 +49,16 @@ TEST(QxviewerCommandLineTest, HelpVersionAndMistakes) {
     EXPECT_TRUE(version.out.startsWith("qxviewer ")) << version.out.toStdString();
     for (const QStringList& wrong : {QStringList{"--no-such-option"}, QStringList{"--snapshot2d", "x.png", "--size", "0x5"},
                                      QStringList{"--snapshot2d", "x.png", "--size", "wide"},
-                                     QStringList{"--size", "640x480"}}) {
+                                     QStringList{"--size", "640x480"},
+                                     QStringList{"--snapshot2d", "x.png", "--plane", "oblique"},
+                                     QStringList{"--snapshot2d", "x.png", "--slice", "-1"},
+                                     QStringList{"--snapshot2d", "x.png", "--slab", "thick"},
+                                     QStringList{"--snapshot2d", "x.png", "--slab", "-2"},
+                                     QStringList{"--snapshot2d", "x.png", "--slab-mode", "max"},
+                                     QStringList{"--snapshot2d", "x.png", "--slab", "5", "--slab-mode", "median"},
+                                     QStringList{"--snapshot2d", "x.png", "--window", "40"},
+                                     QStringList{"--snapshot2d", "x.png", "--window", "40/0"},
+                                     QStringList{"--snapshot3d", "x.png", "--plane", "axial"}}) {
         const Outcome r = qxviewer(wrong);
         EXPECT_EQ(r.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("qxviewer: ")) << r.err.toStdString();
@@ -250,6 +259,66 @@ TEST(QxviewerCommandLineTest, APathOnTheCommandLineIsOpenedAtStart) {
     for (int x = 0; x < image.width(); ++x)
         white += qGray(image.pixel(x, image.height() / 2)) == 255;
     EXPECT_GT(white, image.width() / 3) << "the imported volume is not what the window shows";
+}
+
+// `--snapshot2d` of a PATH: the volume given, not the sample; a plane's slice with its slab
+// and window, at its physical aspect, turned by the file's orientation; a slice outside the
+// plane refused by name.
+TEST(QxviewerCommandLineTest, Snapshot2DOfAPathAndOfAPlane) {
+    QTemporaryDir dir;
+    // 8 x 6 x 4 voxels, 1 x 1 x 2 mm, all 0 but 2000 at (5, 1, 0) and 1000 at (2, 3, 1) and
+    // (2, 4, 1); the file says its axes are the patient's (LPS).
+    std::vector<std::int16_t> voxels(8 * 6 * 4, 0);
+    voxels[(0 * 6 + 1) * 8 + 5] = 2000;
+    voxels[(1 * 6 + 3) * 8 + 2] = 1000;
+    voxels[(1 * 6 + 4) * 8 + 2] = 1000;
+    QFile nrrd(dir.filePath("marks.nrrd"));
+    ASSERT_TRUE(nrrd.open(QIODevice::WriteOnly));
+    nrrd.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 8 6 4\nspace: left-posterior-superior\n"
+               "space directions: (1,0,0) (0,1,0) (0,0,2)\nencoding: raw\n\n");
+    nrrd.write(reinterpret_cast<const char*>(voxels.data()), static_cast<qint64>(voxels.size() * 2));
+    nrrd.close();
+
+    // The 2D view's first frame of the file: slice 0, 8 x 6 mm fitted into 320 x 240 at 30
+    // points a millimetre from (40, 30), through the import's window.
+    const QString first = dir.filePath("first.png");
+    Outcome r = qxviewer({"--snapshot2d", first, "--size", "320x240", nrrd.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QImage image(first);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    EXPECT_EQ(qGray(image.pixel(40 + 165, 30 + 45)), 255) << "the bright voxel of the file";
+    EXPECT_EQ(qGray(image.pixel(40 + 15, 30 + 15)), 0);
+    EXPECT_EQ(qGray(image.pixel(20, 120)), 0) << "the margin";
+
+    // Coronal slice 3 (from the front) through the window 500 / 1000: 8 mm wide, 8 mm high
+    // (4 slices of 2 mm), fitted into 240 x 240 from x = 40, the head at the top: voxel
+    // (2, 3, 1) lies in column 2 (75 points in), row 2 (150 points down).
+    const QString coronal = dir.filePath("coronal.png");
+    r = qxviewer({"--snapshot2d", coronal, "--size", "320x240", "--plane", "coronal", "--slice", "3", "--window",
+                  "500/1000", nrrd.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image = QImage(coronal);
+    // Sampled linearly at rest: a pixel's centre half a point from the voxel's blends in a
+    // little of its neighbours.
+    EXPECT_GE(qGray(image.pixel(40 + 75, 150)), 245);
+    EXPECT_LE(qGray(image.pixel(40 + 75, 90)), 10);
+    EXPECT_LE(qGray(image.pixel(40 + 75, 210)), 10);
+    // A 2 mm mean slab takes slices 2 to 4 of the coronal plane: two of three voxels hold
+    // 1000 at that place; a minimum slab none.
+    for (const auto& [mode, grey] : {std::pair{"mean", 170}, std::pair{"min", 0}, std::pair{"max", 255}}) {
+        r = qxviewer({"--snapshot2d", coronal, "--size", "320x240", "--plane", "coronal", "--slice", "3", "--slab", "2",
+                      "--slab-mode", mode, "--window", "500/1000", nrrd.fileName()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_NEAR(qGray(QImage(coronal).pixel(40 + 75, 150)), grey, 8) << mode;
+    }
+
+    const Outcome outside = qxviewer({"--snapshot2d", coronal, "--plane", "sagittal", "--slice", "8", nrrd.fileName()});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_TRUE(outside.err.contains("slices 0 to 7")) << outside.err.toStdString();
+    EXPECT_TRUE(outside.err.contains("marks.nrrd")) << outside.err.toStdString();
+    const Outcome missing = qxviewer({"--snapshot2d", coronal, dir.filePath("missing.nrrd")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("missing.nrrd")) << missing.err.toStdString();
 }
 
 // `--snapshot3d`: the sample in the curves' colours and through the window in grey, a

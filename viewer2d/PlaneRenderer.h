@@ -1,0 +1,75 @@
+#pragma once
+
+#include "document/SlicePlane.h"
+#include "kit/gpu/Device.h"
+#include "kit/ui/GPUView.h"
+#include "viewer2d/PlaneSlab.h"
+#include "viewer2d/SlicePlacement.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+// How a plane reads between voxel centres: linear interpolation (smooth, the default at
+// rest) or the nearest voxel (to see the voxels themselves).
+enum class PlaneSampling { Linear, Nearest };
+
+// Draws one plane of a volume from the volume texture that the window's planes share (one
+// upload per volume, not one per view): the slice shown, or the slab around it, through the
+// window, at the plane's physical aspect, placed by the plane's own zoom and pan. The view
+// draws again only when the picture changed.
+class PlaneRenderer : public kit::GPUViewDelegate {
+public:
+    explicit PlaneRenderer(kit::GPUView& view);
+    ~PlaneRenderer() override;
+
+    // Shows `plane` of the volume held by `volume` (made by gpu::newVolumeTexture for the
+    // volume the plane was made for), from its middle slice, fitted.
+    void setVolume(std::shared_ptr<gpu::Texture> volume, const SlicePlane& plane);
+    // Nothing is drawn until a volume is given.
+    const std::optional<SlicePlane>& plane() const { return plane_; }
+
+    int slice() const { return slice_; }
+    // Moves to slice `s`, kept within the plane.
+    void setSlice(int s);
+    qint64 level() const { return level_; }
+    qint64 width() const { return width_; }
+    void setWindow(qint64 level, qint64 width);
+    // 1 shows low values white (MONOCHROME1), 2 (the default) dark.
+    void setPhotometric(int code);
+    const PlaneSlab& slab() const { return slab_; }
+    void setSlab(const PlaneSlab& slab);
+    PlaneSampling sampling() const { return sampling_; }
+    void setSampling(PlaneSampling sampling);
+
+    // Where the plane lies in the view; its zoom and pan are this plane's own.
+    const SlicePlacement& placement() const { return placement_; }
+    // Changes the zoom and pan (the view and slice sizes are the renderer's).
+    void place(const SlicePlacement& placement);
+
+    void mtkViewDrawableSizeWillChange(kit::GPUView& view, QSizeF size) override;
+    bool updateInMTKView(kit::GPUView& view) override;
+    void drawInMTKView(kit::GPUView& view) override;
+
+private:
+    void changed() { pictureChanged_ = true; }
+
+    std::shared_ptr<gpu::Device> device_;
+    std::shared_ptr<gpu::RenderPipelineState> pipeline_;
+    std::unique_ptr<gpu::CommandQueue> queue_;
+    std::shared_ptr<gpu::Buffer> quad_;
+    std::shared_ptr<gpu::SamplerState> linear_;
+    std::shared_ptr<gpu::SamplerState> nearest_;
+    std::shared_ptr<gpu::Texture> volume_;
+    std::optional<SlicePlane> plane_;
+    int slice_ = 0;
+    qint64 level_ = 0;
+    qint64 width_ = 1;
+    int photometric_ = 2;
+    PlaneSlab slab_;
+    PlaneSampling sampling_ = PlaneSampling::Linear;
+    SlicePlacement placement_;
+    std::array<std::uint32_t, 2> viewport_{0, 0};
+    bool pictureChanged_ = true;
+};

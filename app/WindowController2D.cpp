@@ -5,6 +5,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Window.h"
 #include "viewer2d/ImageMenu.h"
+#include "viewer2d/PlanesController.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <QMenuBar>
@@ -32,8 +33,10 @@ void WindowController2D::windowDidLoad() {
     w->setWindowTitle(QStringLiteral("QX viewer"));
     w->resize(800, 700);
     addCustomisableToolbar(*w, toolbarIdentifier, *this);
-    if (auto* content = dynamic_cast<ViewController2D*>(contentViewController()))
+    if (auto* content = dynamic_cast<ViewController2D*>(contentViewController())) {
         insertBeforeWindowMenu(*w->menuBar(), *content->imageMenu()->menu());
+        insertBeforeWindowMenu(*w->menuBar(), *content->planes()->menu());
+    }
 }
 
 void WindowController2D::windowWillClose() { setWindow(nullptr); }

@@ -65,6 +65,13 @@ QString planeName(PlaneKind kind) {
     return {};
 }
 
+PlaneKind planeAcross(int volumeAxis, const VolumeGeometry& geometry) {
+    const Vector3& d = geometry.directions[static_cast<std::size_t>(std::clamp(volumeAxis, 0, 2))];
+    if (std::fabs(d[2]) >= std::max(std::fabs(d[0]), std::fabs(d[1])))
+        return PlaneKind::Axial;
+    return std::fabs(d[1]) >= std::fabs(d[0]) ? PlaneKind::Coronal : PlaneKind::Sagittal;
+}
+
 QString directionLetters(const Vector3& direction) {
     // Below this a component is rounding in the file's cosines, not a tilt (0.6 degrees).
     constexpr double kTrace = 0.01;
@@ -83,6 +90,18 @@ QString directionLetters(const Vector3& direction) {
 SlicePlane::SlicePlane(PlaneKind kind, const std::array<std::uint64_t, 3>& sizes, const VolumeGeometry& geometry)
     : kind_(kind), sizes_(sizes), spacing_(geometry.spacing), oriented_(geometry.oriented) {
     axes_ = pairAxes(screenFrame(kind), geometry.directions);
+    letterEdges(geometry);
+}
+
+SlicePlane SlicePlane::asStored(const std::array<std::uint64_t, 3>& sizes, const VolumeGeometry& geometry) {
+    SlicePlane plane(planeAcross(2, geometry), sizes, geometry);
+    plane.axes_ = {{{0, false}, {1, false}, {2, false}}};
+    plane.letterEdges(geometry);
+    return plane;
+}
+
+void SlicePlane::letterEdges(const VolumeGeometry& geometry) {
+    letters_ = {};
     if (!oriented_)
         return;
     const auto screenDirection = [&](const PlaneAxis& axis) {

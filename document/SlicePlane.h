@@ -41,6 +41,10 @@ struct EdgeLetters {
 class SlicePlane {
 public:
     SlicePlane(PlaneKind kind, const std::array<std::uint64_t, 3>& sizes, const VolumeGeometry& geometry);
+    // The slices as they are stored, unturned: columns to the right, rows down, slices in
+    // their stored order (as the slice view draws them), named after the plane whose viewing
+    // direction is closest to the slices' and lettered from the geometry.
+    static SlicePlane asStored(const std::array<std::uint64_t, 3>& sizes, const VolumeGeometry& geometry);
 
     PlaneKind kind() const { return kind_; }
     QString name() const { return planeName(kind_); }
@@ -74,6 +78,7 @@ public:
     EdgeLetters letters() const { return letters_; }
 
 private:
+    void letterEdges(const VolumeGeometry& geometry);
     std::uint64_t count(int screenAxis) const { return sizes_[static_cast<std::size_t>(axes_[screenAxis].volumeAxis)]; }
     double spacing(int screenAxis) const { return spacing_[static_cast<std::size_t>(axes_[screenAxis].volumeAxis)]; }
 
@@ -84,6 +89,10 @@ private:
     std::array<PlaneAxis, 3> axes_;
     EdgeLetters letters_;
 };
+
+// The plane whose slices are cut across a volume axis (0 columns, 1 rows, 2 slices): the
+// one whose viewing direction is the patient's axis closest to the volume axis.
+PlaneKind planeAcross(int volumeAxis, const VolumeGeometry& geometry);
 
 // The letters of a direction in the patient's coordinates (LPS): one per axis it leans
 // along by more than a trace, the strongest first ("L", "LA", "SLP").

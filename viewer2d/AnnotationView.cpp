@@ -155,7 +155,8 @@ QPointF AnnotationView::labelOrigin(QPointF end, const kit::Canvas& canvas, cons
 }
 
 void AnnotationView::drawRect(kit::Canvas& canvas) {
-    if (_mode2dviewer == 0 || !conversionsUsable())
+    // Only the measuring mode draws: the crosshair tool's drags leave no line.
+    if (_mode2dviewer != 1 || !conversionsUsable())
         return;
     QPainterPath line;
     if (_curROI) {

@@ -18,10 +18,11 @@ QPointF QXMTKView2D::location(const kit::Event& event) const {
 }
 
 // A press starts a new drag: movement not yet taken is dropped; the scroll is kept.
-void QXMTKView2D::mouseDown(const kit::Event&) {
+void QXMTKView2D::mouseDown(const kit::Event& event) {
     qCDebug(qxRender) << "mouseDown@QXMTKView2D";
     input_.deltaX = 0;
     input_.deltaY = 0;
+    emit leftPointer(location(event));
 }
 
 // Hovering must never change the window: it only moves the readout.
@@ -32,6 +33,7 @@ void QXMTKView2D::mouseDragged(const kit::Event& event) {
     input_.deltaX += static_cast<std::int64_t>(event.deltaX);
     input_.deltaY += static_cast<std::int64_t>(event.deltaY);
     emit pointerMoved(location(event));
+    emit leftPointer(location(event));
 }
 
 void QXMTKView2D::otherMouseDown(const kit::Event& event) {

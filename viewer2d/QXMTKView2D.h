@@ -39,6 +39,9 @@ public:
 signals:
     // Where the pointer is over the view, in its points (y up); and that it left the view.
     void pointerMoved(QPointF point);
+    // Where the left button was pressed or dragged to (the crosshair tool places the point
+    // there).
+    void leftPointer(QPointF point);
     void pointerLeft();
 
 protected:

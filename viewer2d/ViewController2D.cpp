@@ -3,6 +3,8 @@
 #include "kit/ui/Font.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/ImageMenu.h"
+#include "viewer2d/PlanesController.h"
+#include "viewer2d/PlanesView.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/VoxelReadout.h"
@@ -59,7 +61,9 @@ ViewController2D::~ViewController2D() {
 }
 
 QWidget* ViewController2D::loadView() {
-    auto* view = new QXMTKView2D(nullptr, nullptr);
+    auto* planes = new PlanesView;
+    auto* view = new QXMTKView2D(planes, nullptr);
+    _view = view;
     Ui::ViewController2D ui;
     ui.setupUi(view);
     wwLabel_ = ui.wwLabel;
@@ -75,12 +79,11 @@ QWidget* ViewController2D::loadView() {
     xfer2Label_ = ui.xfer2Label;
     valueLabel_ = ui.valueLabel;
     connect(selectedZslider_, &QSlider::valueChanged, this, [this] { selectedZsliderAction(selectedZslider_); });
-    return view;
+    return planes;
 }
 
 void ViewController2D::viewDidLoad() {
     kit::ViewController::viewDidLoad();
-    _view = static_cast<QXMTKView2D*>(view());
 
     annotationview_ = new AnnotationView(_view->rect(), _view);
     annotationview_->observeFrameOfView(*_view);
@@ -116,8 +119,18 @@ void ViewController2D::viewDidLoad() {
         showReadout(pointer_);
     });
     imageMenu_ = std::make_unique<ImageMenu>(*renderer_, *_view);
-    _view->setAcceptDrops(true);
-    _view->installEventFilter(this);
+    planes_ = std::make_unique<PlanesController>(*document_, device_, static_cast<PlanesView&>(*view()), *_view,
+                                                 *renderer_);
+    // The measurement overlay stays on top of the planes' one, and of the labels.
+    annotationview_->raise();
+    planes_->setValueUnit(valueUnit_);
+    // The fitted view fits every plane.
+    connect(imageMenu_->fittedViewAction(), &QAction::triggered, planes_.get(), &PlanesController::fitAll);
+    // Drops anywhere on the planes: the other planes' views leave them to the window's.
+    for (QWidget* target : {static_cast<QWidget*>(_view), view()}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     const std::array<std::pair<QLabel*, const char*>, 11> initialTexts{{
         {wwLabel_, "WW"},

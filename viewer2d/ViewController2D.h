@@ -19,10 +19,12 @@
 
 class ImageMenu;
 class LoadingIndicator;
+class PlanesController;
 class QXRenderer2D;
 
-// The content of the 2D viewer window, a view of a volume document. When its view loads it
-// gives the GPU view a device and the slice renderer, lays the measurement overlay over it,
+// The content of the 2D viewer window, a view of a volume document: the slice view, and
+// beside it in the three-plane layouts the two other planes (PlanesController). When its
+// view loads it gives the GPU view a device and the slice renderer, lays the measurement overlay over it,
 // and keeps the window and slice labels in step with the renderer; the value readout follows
 // the pointer. The renderer shows the document's volume, and its window and slice follow
 // the document's window and point and move them. The open commands and folders, ".dcm"
@@ -60,6 +62,8 @@ public:
     // The Image menu (window presets, fitted view, slice keys), which the window puts in its
     // menu bar.
     ImageMenu* imageMenu() const { return imageMenu_.get(); }
+    // The three-plane layouts and their Planes menu, which the window puts in its menu bar.
+    PlanesController* planes() const { return planes_.get(); }
 
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -118,6 +122,7 @@ private:
     QPointer<QLabel> modalityLabel_, imageSizeLabel_, xfer2Label_;
     QPointer<QLabel> valueLabel_;
     std::unique_ptr<ImageMenu> imageMenu_;
+    std::unique_ptr<PlanesController> planes_;
     // Where the pointer is over the view, while it is; the readout follows slice changes.
     std::optional<QPointF> pointer_;
     // The stored values' unit: Hounsfield units for CT.

@@ -9,6 +9,7 @@
 #include "loading/VolumeLoader.h"
 #include "viewer2d/ImageMenu.h"
 #include "viewer2d/LoadingIndicator.h"
+#include "viewer2d/PlanesController.h"
 #include "viewer2d/QXRenderer2D.h"
 
 #include <QDropEvent>
@@ -127,7 +128,7 @@ void ViewController2D::announceNewVolume() {
 }
 
 bool ViewController2D::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _view)
+    if (watched != _view && watched != view())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -167,6 +168,8 @@ void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     setWindowTitle();
     imageMenu_->setFileWindows(loaded.windowSettings);
     valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
+    if (planes_)
+        planes_->setValueUnit(valueUnit_);
     annotationview_->setSliceWidth(static_cast<float>(v.width()));
     annotationview_->setSliceHeight(static_cast<float>(v.height()));
     annotationview_->setCellspaceX(v.cellspaceX());

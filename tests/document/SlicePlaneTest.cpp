@@ -114,3 +114,34 @@ TEST(SlicePlane, DirectionLettersNameEveryAxisLeanedAlong) {
     for (const auto& c : cases)
         EXPECT_EQ(directionLetters(c.direction).toStdString(), c.letters);
 }
+
+TEST(SlicePlane, StoredSlicesAreNamedByTheirPlaneAndLetteredAsStored) {
+    const struct {
+        const char* what;
+        VolumeGeometry geometry;
+        PlaneKind kind;
+        EdgeLetters letters;
+        std::array<PlaneKind, 3> across;  // the planes cut across columns, rows and slices
+    } cases[] = {
+        {"axial, head first", oriented({{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}), PlaneKind::Axial, {"R", "L", "A", "P"},
+         {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
+        {"axial with mirrored rows: lettered as drawn", oriented({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}),
+         PlaneKind::Axial, {"L", "R", "P", "A"}, {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
+        {"a coronal acquisition", oriented({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}), PlaneKind::Coronal,
+         {"R", "L", "S", "I"}, {PlaneKind::Sagittal, PlaneKind::Axial, PlaneKind::Coronal}},
+        {"a sagittal acquisition", oriented({{{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}}), PlaneKind::Sagittal,
+         {"A", "P", "S", "I"}, {PlaneKind::Coronal, PlaneKind::Axial, PlaneKind::Sagittal}},
+        {"no orientation", VolumeGeometry::identity({1, 1, 1}), PlaneKind::Axial, {},
+         {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
+    };
+    for (const auto& c : cases) {
+        const SlicePlane stored = SlicePlane::asStored(kSizes, c.geometry);
+        EXPECT_EQ(stored.kind(), c.kind) << c.what;
+        EXPECT_EQ(stored.across(), (PlaneAxis{0, false})) << c.what;
+        EXPECT_EQ(stored.down(), (PlaneAxis{1, false})) << c.what;
+        EXPECT_EQ(stored.normal(), (PlaneAxis{2, false})) << c.what;
+        EXPECT_EQ(stored.letters(), c.letters) << c.what;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(planeAcross(axis, c.geometry), c.across[static_cast<std::size_t>(axis)]) << c.what << " axis " << axis;
+    }
+}

@@ -13,6 +13,7 @@
 #include "../support/BusyWorkers.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDropEvent>
@@ -36,6 +37,10 @@ struct Fixture {
 
     Fixture() {
         controller->view()->resize(800, 600);
+        // A hidden widget hears of its size when shown: the window's first layout, which
+        // places the slice view.
+        QResizeEvent laidOut(QSize(800, 600), QSize());
+        QApplication::sendEvent(controller->view(), &laidOut);
         controller->gpuView()->setPaused(true);
         kit::OpenPanel::setTestScript([this](const kit::OpenPanel& panel) {
             panels.push_back(panel);

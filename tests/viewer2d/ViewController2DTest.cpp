@@ -7,6 +7,7 @@
 #include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ struct Fixture {
 
     Fixture() {
         controller.view()->resize(800, 600);
+        // A hidden widget hears of its size when shown: the window's first layout, which
+        // places the slice view.
+        QResizeEvent laidOut(QSize(800, 600), QSize());
+        QApplication::sendEvent(controller.view(), &laidOut);
         controller.gpuView()->setPaused(true);
     }
     QXRenderer2D& renderer() { return *controller.renderer(); }

@@ -11,6 +11,7 @@
 
 #include "ui_ViewController2D.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -145,6 +146,11 @@ void ViewController2D::viewDidLoad() {
         {xfer2Label_, "LittleEndian"},
         {valueLabel_, ""},
     }};
+    // The readout's backing, shown while it has a text.
+    QPalette backing = valueLabel_->palette();
+    backing.setColor(QPalette::Window, QColor(0, 0, 0, 160));
+    valueLabel_->setPalette(backing);
+    valueLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (const auto& [label, text] : initialTexts) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, kLabelColor);
@@ -219,6 +225,11 @@ void ViewController2D::showReadout(std::optional<QPointF> pointer) {
         pointer ? readVoxel(renderer_->volume(), renderer_->selectedZ(), renderer_->photointerpret(),
                             renderer_->placement(), *pointer, valueUnit_)
                 : std::nullopt;
-    valueLabel_->setText(readout ? readout->text() : QString());
+    // The whole line stands on a backing that keeps it readable over bone, shortened to the
+    // view's width rather than clipped.
+    const QString text = readout ? readout->text() : QString();
+    const int room = std::max(_view ? _view->width() - 24 : 0, 0);
+    valueLabel_->setText(QFontMetrics(valueLabel_->font()).elidedText(text, Qt::ElideRight, room));
+    valueLabel_->setAutoFillBackground(!text.isEmpty());
 }
 

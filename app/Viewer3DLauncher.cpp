@@ -81,6 +81,17 @@ std::optional<Refusal> Viewer3DLauncher::fill(std::size_t index) {
                      [document = &document_, model = &editor.model()] {
                          document->setCurves({model->curves2(), model->curves().pointColors()});
                      });
+    // The point found in the planes, while the document still holds the volume shown here
+    // (its voxels, which the renderer keeps, tell it apart from any later volume).
+    const auto markPoint = [document = &document_, vc, shown = v.data().get()] {
+        const std::shared_ptr<const QXData> current = document->volume();
+        vc->setPointMarker(current && current->data().get() == shown
+                               ? std::optional<std::array<double, 3>>(document->point().voxel)
+                               : std::nullopt);
+    };
+    markPoint();
+    QObject::connect(&document_, &VolumeDocument::pointMoved, vc, markPoint);
+    QObject::connect(&document_, &VolumeDocument::volumeReplaced, vc, markPoint);
     slots_[index] = Slot{wc, vc};
     kit::Window* window = wc->window();
     window->setWindowTitle(windowTitle(document_.volumeName(), index));

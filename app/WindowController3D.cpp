@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -59,11 +60,21 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
         choices->addAction(action);
         connect(action, &QAction::triggered, this, [this, method = c.action] { (this->*method)(); });
     }
-    // The check follows the renderer whatever changed its mode.
+    menu->addSeparator();
+    QAction* marker = menu->addAction(QStringLiteral("Show Crosshair Point"));
+    marker->setObjectName(QStringLiteral("crosshairPoint"));
+    marker->setCheckable(true);
+    connect(marker, &QAction::toggled, this, [this](bool shown) {
+        if (_vc)
+            _vc->setPointMarkerShown(shown);
+    });
+    // The checks follow the renderer and the setting whatever changed them.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         const std::int64_t mode = _vc && _vc->renderer() ? _vc->renderer()->state().clutmode() : -1;
         for (const RenderingChoice& c : kRenderingChoices)
             menu->findChild<QAction*>(QString::fromLatin1(c.objectName))->setChecked(mode == c.clutmode);
+        const QSignalBlocker quiet(marker);
+        marker->setChecked(ViewController3D::pointMarkerShown());
     });
 }
 

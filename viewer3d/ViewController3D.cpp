@@ -3,6 +3,7 @@
 #include "clut/editor/CLUTOpacityView.h"
 #include "kit/ui/Font.h"
 #include "kit/core/UserDefaults.h"
+#include "viewer3d/PointMarker.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -108,6 +110,36 @@ void ViewController3D::viewDidLoad() {
 
     showIntercept_ = false;
     showZrot_ = false;
+
+    pointMarker_ = new PointMarker(*_qxmtkview);
+    connect(_qxmtkview, &QOpenGLWidget::frameSwapped, this, &ViewController3D::placePointMarker);
+}
+
+bool ViewController3D::pointMarkerShown() {
+    return kit::UserDefaults::standard().objectForKey(QStringLiteral("crosshairIn3D")).toBool();
+}
+
+void ViewController3D::setPointMarkerShown(bool shown) {
+    kit::UserDefaults::standard().setObject(shown, QStringLiteral("crosshairIn3D"));
+    placePointMarker();
+}
+
+void ViewController3D::setPointMarker(std::optional<std::array<double, 3>> voxel) {
+    markedVoxel_ = voxel;
+    placePointMarker();
+}
+
+void ViewController3D::placePointMarker() {
+    if (!pointMarker_ || !renderer_)
+        return;
+    const std::optional<QPointF> device =
+        markedVoxel_ && pointMarkerShown() ? renderer_->state().deviceCoordinates(*markedVoxel_) : std::nullopt;
+    if (!device || std::fabs(device->x()) > 1 || std::fabs(device->y()) > 1) {
+        pointMarker_->setPosition(std::nullopt);
+        return;
+    }
+    const QSizeF size(_qxmtkview->size());
+    pointMarker_->setPosition(QPointF((device->x() + 1) / 2 * size.width(), (1 - device->y()) / 2 * size.height()));
 }
 
 void ViewController3D::showCLUT() {

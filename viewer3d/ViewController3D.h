@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QSlider>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class CLUTOpacityView;
+class PointMarker;
 class QXMTKView3D;
 class QXRenderer3D;
 class QXSplitView;
@@ -62,6 +65,14 @@ public:
     void zbtmslideraction(QObject* sender);
     void zrotslideraction(QObject* sender);
 
+    // The point found in the planes (a voxel position of the volume shown), drawn as a ring
+    // in the picture while `pointMarkerShown`; none hides it.
+    void setPointMarker(std::optional<std::array<double, 3>> voxel);
+    PointMarker* pointMarker() const { return pointMarker_; }
+    // The user's setting "crosshairIn3D", off until turned on; kept for the next window.
+    static bool pointMarkerShown();
+    void setPointMarkerShown(bool shown);
+
     // Answers "hideCLUT", which the editor's Close sends.
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -74,6 +85,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Puts the ring where the marked point lies in the last frame.
+    void placePointMarker();
     // A slider and the label that names it are shown and hidden together.
     void setSliderHidden(QSlider* slider, bool hidden);
 
@@ -82,6 +95,8 @@ private:
     QPointer<QXMTKView3D> _qxmtkview;
     std::unique_ptr<QXRenderer3D> renderer_;
     QPointer<CLUTOpacityView> clutopacityview_;
+    QPointer<PointMarker> pointMarker_;
+    std::optional<std::array<double, 3>> markedVoxel_;
     bool isCLUTViewHidden_ = true;
     bool showIntercept_ = false;
     bool showZrot_ = false;

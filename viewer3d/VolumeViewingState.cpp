@@ -123,3 +123,19 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     _uniforms.clutmode = static_cast<std::uint8_t>(clutmode_ & 0xFF);
     return changed;
 }
+
+std::optional<QPointF> VolumeViewingState::deviceCoordinates(const std::array<double, 3>& voxel) const {
+    const std::array<std::uint64_t, 3> sizes{width_, height_, depth_};
+    Float4 model{0, 0, 0, 1};
+    float* coordinate[3] = {&model.x, &model.y, &model.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (sizes[i] == 0)
+            return std::nullopt;
+        // The cube spans -0.5 ... 0.5 in model space, its texture 0 ... 1 over the voxels.
+        *coordinate[i] = static_cast<float>((voxel[i] + 0.5) / static_cast<double>(sizes[i]) - 0.5);
+    }
+    const Float4 clip = _uniforms.projectionMatrix * (_uniforms.viewMatrix * (_uniforms.modelMatrix * model));
+    if (!(clip.w > 0))
+        return std::nullopt;
+    return QPointF(clip.x / clip.w, clip.y / clip.w);
+}

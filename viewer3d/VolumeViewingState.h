@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The volume renderer's viewing state and the arithmetic of each frame: the view's
 // movements folded into rotation, zoom and window, then the matrices and the other
@@ -77,6 +78,11 @@ public:
     VolumeTransferFunction transferFunction() const;
     // Counts changes of what turns values into colour and opacity (window, mode, slots).
     std::uint64_t transferFunctionGeneration() const { return transferGeneration_; }
+
+    // Where a voxel position (column, row, slice; fractions allowed) appears in the last
+    // frame's picture, in normalised device coordinates (-1 ... 1, y up); none while no
+    // volume is set or when the point lies behind the eye.
+    std::optional<QPointF> deviceCoordinates(const std::array<double, 3>& voxel) const;
 
     // The eye is kept at least this far from the target: at zoom exactly 2 the look-at
     // matrix would be undefined.

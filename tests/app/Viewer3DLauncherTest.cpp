@@ -11,6 +11,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
 #include "kit/gpu/RecordingDevice.h"
+#include "kit/core/UserDefaults.h"
+#include "viewer3d/PointMarker.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 
@@ -175,4 +177,36 @@ TEST(Viewer3DLauncherTest, ANewEditorStartsFromTheCurvesTheDocumentHolds) {
     EXPECT_EQ(f.document.curves().curves, first.curves2());
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
     EXPECT_EQ(f.launcher.slot2().vc->clutopacityview()->curves2(), first.curves2());
+}
+
+// The point found in the planes shown in the 3D window, when the user asks for it: it
+// follows the document's point, and goes when the document takes another volume.
+TEST(Viewer3DLauncherTest, TheCrosshairPointIsMarkedInThe3DViewWhenAskedFor) {
+    Fixture f;
+    ASSERT_EQ(f.document.open(volumeLoad(8, 6, 5)), std::nullopt);
+    ASSERT_EQ(f.launcher.show3DViewer(), std::nullopt);
+    ViewController3D& vc = *f.launcher.slot1().vc;
+    vc.qxmtkview()->resize(400, 300);
+    vc.renderer()->mtkViewDrawableSizeWillChange(*vc.qxmtkview(), QSizeF(400, 300));
+    vc.renderer()->state().update({});
+    ASSERT_NE(vc.pointMarker(), nullptr);
+    EXPECT_FALSE(ViewController3D::pointMarkerShown()) << "off until asked for";
+    EXPECT_FALSE(vc.pointMarker()->position());
+
+    vc.setPointMarkerShown(true);
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(QStringLiteral("crosshairIn3D")).toBool());
+    f.document.setPoint({3.5, 2.5, 2});
+    ASSERT_TRUE(vc.pointMarker()->position());
+    EXPECT_NEAR(vc.pointMarker()->position()->x(), 200, 0.5) << "the volume's middle is the picture's";
+    EXPECT_NEAR(vc.pointMarker()->position()->y(), 150, 0.5);
+    f.document.setPoint({0, 2.5, 2});
+    ASSERT_TRUE(vc.pointMarker()->position());
+    EXPECT_GT(std::fabs(vc.pointMarker()->position()->x() - 200), 5) << "it follows the point";
+
+    vc.setPointMarkerShown(false);
+    EXPECT_FALSE(vc.pointMarker()->position());
+    vc.setPointMarkerShown(true);
+    ASSERT_EQ(f.document.open(volumeLoad(6, 4, 7)), std::nullopt);
+    EXPECT_FALSE(vc.pointMarker()->position()) << "the document's point is in a volume this window does not show";
+    vc.setPointMarkerShown(false);
 }

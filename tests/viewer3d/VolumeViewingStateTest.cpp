@@ -288,3 +288,29 @@ TEST(VolumeViewingStateTest, TheTwoSetsOfDefaults) {
     EXPECT_TRUE(s.update({}));
     EXPECT_EQ(s.uniforms().cameraPosition.z, -2);
 }
+
+// Where a voxel appears in the picture: the middle of the volume in the middle at any turn,
+// the two ends of a row mirrored about it and swapped by a half turn, nothing without a
+// volume.
+TEST(VolumeViewingStateTest, AVoxelIsFoundInThePictureWhereTheCubeDrawsIt) {
+    VolumeViewingState s = sampleState();
+    s.update({});
+    const std::optional<QPointF> centre = s.deviceCoordinates({255.5, 255.5, 180});
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x(), 0, 1e-5);
+    EXPECT_NEAR(centre->y(), 0, 1e-5);
+    const std::optional<QPointF> first = s.deviceCoordinates({0, 255.5, 180});
+    const std::optional<QPointF> last = s.deviceCoordinates({511, 255.5, 180});
+    ASSERT_TRUE(first && last);
+    EXPECT_NEAR(first->x(), -last->x(), 1e-5);
+    EXPECT_GT(std::fabs(first->x()), 0.1);
+    EXPECT_NEAR(first->y(), 0, 1e-5);
+
+    s.setYrot(kPi);
+    s.update({});
+    const std::optional<QPointF> turned = s.deviceCoordinates({0, 255.5, 180});
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(turned->x(), last->x(), 1e-4) << "a half turn swaps the ends";
+
+    EXPECT_FALSE(VolumeViewingState().deviceCoordinates({0, 0, 0})) << "no volume";
+}

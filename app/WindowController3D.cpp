@@ -69,7 +69,7 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
             _vc->setPointMarkerShown(shown);
     });
     // The checks follow the renderer and the setting whatever changed them.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, marker] {
         const std::int64_t mode = _vc && _vc->renderer() ? _vc->renderer()->state().clutmode() : -1;
         for (const RenderingChoice& c : kRenderingChoices)
             menu->findChild<QAction*>(QString::fromLatin1(c.objectName))->setChecked(mode == c.clutmode);

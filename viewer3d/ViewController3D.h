@@ -2,6 +2,7 @@
 
 #include "kit/ui/ViewController.h"
 #include "kit/gpu/Device.h"
+#include "viewer3d/PointMarker.h"
 
 #include <QPointer>
 #include <QSlider>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class CLUTOpacityView;
-class PointMarker;
 class QXMTKView3D;
 class QXRenderer3D;
 class QXSplitView;

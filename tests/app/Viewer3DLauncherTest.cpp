@@ -13,6 +13,7 @@
 #include "kit/gpu/RecordingDevice.h"
 #include "kit/core/UserDefaults.h"
 #include "viewer3d/PointMarker.h"
+#include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 

@@ -42,7 +42,7 @@ QImage drawPlane(QXMTKView2D& view, const Snapshot2DRequest& request, const Volu
         return {};
     }
     PlaneRenderer renderer(view);
-    renderer.setVolume(std::move(texture), plane);
+    renderer.setVolume(std::move(texture), plane, volume);
     if (request.slice)
         renderer.setSlice(*request.slice);
     renderer.setSlab(request.slab);

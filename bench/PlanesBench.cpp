@@ -1,8 +1,9 @@
 // The three planes on the 512 x 512 x 361 sample in a 1200 x 800 window (the slice view
 // 800 x 800, two planes of 398 x 399 beside it): one move of the crosshair, redrawing all
 // three (sampled linearly and nearest), beside the slice view alone at the window's size;
-// and a 20 mm maximum-intensity slab in the three planes, drawn by the GPU, computed on the
-// CPU, and the floor of reading the slab's voxels once. Every GPU figure includes reading
+// and a 20 mm maximum-intensity slab in the three planes: drawn again at rest, moved a
+// slice (folded on the CPU, uploaded, drawn), the fold alone, and the floor of reading the
+// slab's voxels once. Every GPU figure includes reading
 // the pixels back, so that the software renderer has finished the frame.
 // Run under an X server: xvfb-run -a build/bin/planes_bench
 #include "kit/gpu/GLDevice.h"
@@ -36,7 +37,7 @@ struct PlaneViewInBench {
         view.resize(size);
         view.setDelegate(&renderer);
         const QXData& v = *sample().volume;
-        renderer.setVolume(texture, SlicePlane(kind, sizes(v), sample().geometry));
+        renderer.setVolume(texture, SlicePlane(kind, sizes(v), sample().geometry), v);
         renderer.setWindow(50, 350);
     }
     ~PlaneViewInBench() { view.setDelegate(nullptr); }
@@ -99,20 +100,27 @@ BENCHMARK(SingleSliceView)->Unit(benchmark::kMillisecond);
 
 constexpr PlaneSlab kMip20{20, SlabMode::Maximum};
 
-void SlabMip20_GPU(benchmark::State& state) {
+// The three planes with a 20 mm MIP slab: drawn again at rest (the folded slab kept), and
+// moved by one slice each (folded on the CPU, uploaded and drawn).
+void SlabMip20(benchmark::State& state, bool moveSlice) {
     const std::shared_ptr<gpu::Texture> texture = volumeTexture();
     PlaneViewInBench axial({800, 800}, texture, PlaneKind::Axial);
     PlaneViewInBench coronal({398, 399}, texture, PlaneKind::Coronal);
     PlaneViewInBench sagittal({398, 399}, texture, PlaneKind::Sagittal);
     for (PlaneViewInBench* p : {&axial, &coronal, &sagittal})
         p->renderer.setSlab(kMip20);
+    int step = 0;
     for (auto _ : state) {
-        axial.draw();
-        coronal.draw();
-        sagittal.draw();
+        ++step;
+        for (PlaneViewInBench* p : {&axial, &coronal, &sagittal}) {
+            if (moveSlice)
+                p->renderer.setSlice(100 + step % 100);
+            p->draw();
+        }
     }
 }
-BENCHMARK(SlabMip20_GPU)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SlabMip20, Redraw, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SlabMip20, NewSlice, true)->Unit(benchmark::kMillisecond);
 
 void SlabMip20_CPU(benchmark::State& state) {
     const QXData& v = *sample().volume;

@@ -57,12 +57,13 @@ void PlanePane::show(PlaneKind kind, std::shared_ptr<gpu::Texture> texture) {
     measurement_.reset();
     const std::shared_ptr<const QXData> volume = document_.volume();
     if (!texture || !volume) {
-        renderer_->setVolume(nullptr, SlicePlane(kind, {0, 0, 0}, {}));
+        renderer_->setVolume(nullptr, SlicePlane(kind, {0, 0, 0}, {}), QXData{});
         refreshOverlay();
         return;
     }
-    renderer_->setVolume(std::move(texture), SlicePlane(kind, {volume->width(), volume->height(), volume->depth()},
-                                                        document_.geometry()));
+    renderer_->setVolume(std::move(texture),
+                         SlicePlane(kind, {volume->width(), volume->height(), volume->depth()}, document_.geometry()),
+                         *volume);
     renderer_->setPhotometric(document_.record().photometric);
     renderer_->setWindow(document_.window().level, document_.window().width);
     renderer_->setSlice(renderer_->plane()->sliceThrough(document_.point().voxel));

@@ -1,6 +1,7 @@
 #include "viewer2d/PlaneRenderer.h"
 
 #include "kit/core/Log.h"
+#include "viewer2d/PlaneReslice.h"
 #include "viewer2d/PlaneShaderInputs.h"
 #include "viewer2d/QXRenderer2D.h"
 
@@ -18,6 +19,11 @@ PlaneRenderer::PlaneRenderer(kit::GPUView& view) : device_(view.device()) {
     pipeline_ = device_->newRenderPipelineState(pipeline, &error);
     if (!pipeline_)
         qCWarning(qxRender) << "plane pipeline failed to build; nothing will be drawn:" << error;
+    pipeline.label = QStringLiteral("Slab Pipeline");
+    pipeline.fragmentFunction = library.newFunctionWithName(QStringLiteral("fragmentShader2D"));
+    slabPipeline_ = device_->newRenderPipelineState(pipeline, &error);
+    if (!slabPipeline_)
+        qCWarning(qxRender) << "slab pipeline failed to build; slabs will not be drawn:" << error;
     queue_ = device_->newCommandQueue();
     quad_ = device_->newBuffer(QXRenderer2D::kQuad.data(), sizeof(QXRenderer2D::kQuad));
     gpu::SamplerDescriptor linear;
@@ -29,9 +35,11 @@ PlaneRenderer::PlaneRenderer(kit::GPUView& view) : device_(view.device()) {
 
 PlaneRenderer::~PlaneRenderer() = default;
 
-void PlaneRenderer::setVolume(std::shared_ptr<gpu::Texture> volume, const SlicePlane& plane) {
-    volume_ = std::move(volume);
+void PlaneRenderer::setVolume(std::shared_ptr<gpu::Texture> texture, const SlicePlane& plane, const QXData& volume) {
+    volume_ = std::move(texture);
     plane_ = plane;
+    voxels_ = volume;
+    slabStale_ = true;
     slice_ = static_cast<int>(plane.slices() / 2);
     placement_.setSlice(QSizeF(plane.widthMillimetres(), plane.heightMillimetres()));
     placement_.reset();
@@ -43,6 +51,7 @@ void PlaneRenderer::setSlice(int s) {
     const int bounded = std::clamp(s, 0, last);
     if (bounded != slice_) {
         slice_ = bounded;
+        slabStale_ = true;
         changed();
     }
 }
@@ -65,6 +74,7 @@ void PlaneRenderer::setPhotometric(int code) {
 void PlaneRenderer::setSlab(const PlaneSlab& slab) {
     if (!(slab == slab_)) {
         slab_ = slab;
+        slabStale_ = true;
         changed();
     }
 }
@@ -101,6 +111,31 @@ bool PlaneRenderer::updateInMTKView(kit::GPUView& view) {
     return std::exchange(pictureChanged_, false);
 }
 
+bool PlaneRenderer::prepareSlab() {
+    if (!plane_ || slabReach(slab_, plane_->sliceSpacing()) == 0)
+        return false;
+    if (!std::exchange(slabStale_, false))
+        return slabTexture_ != nullptr;
+    const std::vector<std::int16_t> image = resliceImage(voxels_, *plane_, slice_, slab_);
+    const auto w = static_cast<std::uint32_t>(plane_->columns()), h = static_cast<std::uint32_t>(plane_->rows());
+    if (image.empty() || w > 16384 || h > 16384) {
+        slabTexture_.reset();
+        return false;
+    }
+    if (!slabTexture_ || slabTexture_->width() != w || slabTexture_->height() != h) {
+        gpu::TextureDescriptor d;
+        d.textureType = gpu::TextureType::Type2D;
+        d.pixelFormat = gpu::PixelFormat::R16Sint;
+        d.width = w;
+        d.height = h;
+        slabTexture_ = device_->newTexture(d);
+        if (!slabTexture_)
+            return false;
+    }
+    slabTexture_->replaceRegion(gpu::Region{{0, 0, 0}, {w, h, 1}}, 0, image.data(), 2 * std::size_t{w});
+    return true;
+}
+
 void PlaneRenderer::drawInMTKView(kit::GPUView& view) {
     std::unique_ptr<gpu::CommandBuffer> commands = queue_->commandBuffer();
     commands->setLabel(QStringLiteral("Plane"));
@@ -111,22 +146,28 @@ void PlaneRenderer::drawInMTKView(kit::GPUView& view) {
     }
     std::unique_ptr<gpu::RenderCommandEncoder> encoder = commands->renderCommandEncoderWithDescriptor(*pass);
     encoder->setLabel(QStringLiteral("Plane"));
-    if (pipeline_ && volume_ && plane_ && viewport_[0] > 0 && viewport_[1] > 0) {
+    const bool slab = prepareSlab();
+    const std::shared_ptr<gpu::RenderPipelineState>& pipeline = slab ? slabPipeline_ : pipeline_;
+    if (pipeline && volume_ && plane_ && viewport_[0] > 0 && viewport_[1] > 0) {
         const std::array<std::int32_t, 2> window{static_cast<std::int32_t>(level_), static_cast<std::int32_t>(width_)};
         const std::array<float, 4> aspect = placement_.aspect();
         const std::array<float, 4> zoomPan = placement_.zoomPan();
-        const PlaneShaderInputs inputs = PlaneShaderInputs::of(*plane_, slice_, slab_);
         encoder->setViewport({0, 0, double(viewport_[0]), double(viewport_[1]), 0, 1});
-        encoder->setRenderPipelineState(pipeline_);
+        encoder->setRenderPipelineState(pipeline);
         encoder->setVertexBuffer(quad_, 0, 0);
         encoder->setVertexBytes(viewport_.data(), sizeof(viewport_), 1);
         encoder->setVertexBytes(window.data(), sizeof(window), 2);
         encoder->setVertexBytes(aspect.data(), sizeof(aspect), 4);
         encoder->setVertexBytes(&photometric_, sizeof(photometric_), 5);
         encoder->setVertexBytes(zoomPan.data(), sizeof(zoomPan), 6);
-        encoder->setFragmentBytes(&inputs, sizeof(inputs), 0);
-        encoder->setFragmentTexture(volume_, 0);
-        encoder->setFragmentSamplerState(sampling_ == PlaneSampling::Linear ? linear_ : nearest_, 0);
+        if (slab) {
+            encoder->setFragmentTexture(slabTexture_, 0);
+        } else {
+            const PlaneShaderInputs inputs = PlaneShaderInputs::of(*plane_, slice_);
+            encoder->setFragmentBytes(&inputs, sizeof(inputs), 0);
+            encoder->setFragmentTexture(volume_, 0);
+            encoder->setFragmentSamplerState(sampling_ == PlaneSampling::Linear ? linear_ : nearest_, 0);
+        }
         encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 6);
     }
     encoder->endEncoding();

@@ -3,6 +3,7 @@
 #include "document/SlicePlane.h"
 #include "kit/gpu/Device.h"
 #include "kit/ui/GPUView.h"
+#include "loading/QXData.h"
 #include "viewer2d/PlaneSlab.h"
 #include "viewer2d/SlicePlacement.h"
 
@@ -16,17 +17,19 @@
 enum class PlaneSampling { Linear, Nearest };
 
 // Draws one plane of a volume from the volume texture that the window's planes share (one
-// upload per volume, not one per view): the slice shown, or the slab around it, through the
-// window, at the plane's physical aspect, placed by the plane's own zoom and pan. The view
-// draws again only when the picture changed.
+// upload per volume, not one per view): the slice shown, through the window, at the plane's
+// physical aspect, placed by the plane's own zoom and pan. A slab is folded on the CPU
+// (`resliceImage`, at the voxels' resolution) and drawn as one slice: on a software
+// renderer that is two to three times faster than folding in the shader, and within the
+// frame budget anywhere. The view draws again only when the picture changed.
 class PlaneRenderer : public kit::GPUViewDelegate {
 public:
     explicit PlaneRenderer(kit::GPUView& view);
     ~PlaneRenderer() override;
 
-    // Shows `plane` of the volume held by `volume` (made by gpu::newVolumeTexture for the
-    // volume the plane was made for), from its middle slice, fitted.
-    void setVolume(std::shared_ptr<gpu::Texture> volume, const SlicePlane& plane);
+    // Shows `plane` of `volume` (its buffer shared) from `texture` (made by
+    // gpu::newVolumeTexture for that volume), from the middle slice, fitted.
+    void setVolume(std::shared_ptr<gpu::Texture> texture, const SlicePlane& plane, const QXData& volume);
     // Nothing is drawn until a volume is given.
     const std::optional<SlicePlane>& plane() const { return plane_; }
 
@@ -54,15 +57,23 @@ public:
 
 private:
     void changed() { pictureChanged_ = true; }
+    // The slab's picture for the slice shown, folded again when the slice or the slab changed;
+    // false when there is no slab to draw.
+    bool prepareSlab();
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::RenderPipelineState> pipeline_;
+    // The slice shader, for the slab's picture.
+    std::shared_ptr<gpu::RenderPipelineState> slabPipeline_;
     std::unique_ptr<gpu::CommandQueue> queue_;
     std::shared_ptr<gpu::Buffer> quad_;
     std::shared_ptr<gpu::SamplerState> linear_;
     std::shared_ptr<gpu::SamplerState> nearest_;
     std::shared_ptr<gpu::Texture> volume_;
     std::optional<SlicePlane> plane_;
+    QXData voxels_;
+    std::shared_ptr<gpu::Texture> slabTexture_;
+    bool slabStale_ = true;
     int slice_ = 0;
     qint64 level_ = 0;
     qint64 width_ = 1;

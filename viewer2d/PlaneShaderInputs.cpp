@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-PlaneShaderInputs PlaneShaderInputs::of(const SlicePlane& plane, int slice, const PlaneSlab& slab) {
+PlaneShaderInputs PlaneShaderInputs::of(const SlicePlane& plane, int slice) {
     PlaneShaderInputs in;
     const auto& sizes = plane.volumeSizes();
     // Across and down the picture, each plane axis runs its volume axis from one end to the
@@ -15,14 +15,12 @@ PlaneShaderInputs PlaneShaderInputs::of(const SlicePlane& plane, int slice, cons
     run(plane.across(), in.across);
     run(plane.down(), in.down);
 
+    // The slice's voxel centres along the normal.
     const PlaneAxis& normal = plane.normal();
     const auto a = static_cast<std::size_t>(normal.volumeAxis);
     const double count = static_cast<double>(std::max<std::uint64_t>(sizes[a], 1));
     const int shown = std::clamp(slice, 0, static_cast<int>(std::max<std::uint64_t>(plane.slices(), 1) - 1));
     const double stored = normal.reversed ? count - 1 - shown : shown;
     in.origin[a] = static_cast<float>((stored + 0.5) / count);
-    in.step[a] = static_cast<float>((normal.reversed ? -1.0 : 1.0) / count);
-    const int mode = slab.mode == SlabMode::Maximum ? 0 : slab.mode == SlabMode::Minimum ? 1 : 2;
-    in.slab = {slabReach(slab, plane.sliceSpacing()), mode, shown, static_cast<std::int32_t>(plane.slices())};
     return in;
 }

@@ -1,17 +1,14 @@
 #version 330 core
 // One plane of the volume: the picture's texture coordinate walks the volume texture along
-// the plane (the block gives where and which way), the slab folds the slices around it along
-// the normal (maximum, minimum or mean; never past the volume's ends), and the result goes
-// through the window as in the slice shader. The texture holds the stored values as
-// value / 32767; the sampler decides between the nearest voxel and linear interpolation.
+// the plane (the block gives where and which way) and the value goes through the window as
+// in the slice shader. The texture holds the stored values as value / 32767; the sampler
+// decides between the nearest voxel and linear interpolation.
 
 uniform sampler3D FragmentTexture0;
 layout(std140) uniform FragmentBuffer0 {
     vec4 origin;  // the top left corner on the slice shown
     vec4 across;  // per picture width
     vec4 down;    // per picture height
-    vec4 sliceStep;  // one slice along the normal
-    ivec4 slab;   // reach, mode (0 maximum, 1 minimum, 2 mean), slice shown, slices
 };
 
 in vec2 texCoord;
@@ -22,21 +19,7 @@ out vec4 color;
 
 void main() {
     vec3 p = origin.xyz + texCoord.x * across.xyz + texCoord.y * down.xyz;
-    int first = max(-slab.x, -slab.z);
-    int last = min(slab.x, slab.w - 1 - slab.z);
-    float folded = texture(FragmentTexture0, p + float(first) * sliceStep.xyz).r;
-    for (int k = first + 1; k <= last; ++k) {
-        float v = texture(FragmentTexture0, p + float(k) * sliceStep.xyz).r;
-        if (slab.y == 0)
-            folded = max(folded, v);
-        else if (slab.y == 1)
-            folded = min(folded, v);
-        else
-            folded += v;
-    }
-    if (slab.y == 2)
-        folded /= float(last - first + 1);
-    float value = folded * 32767.0;
+    float value = texture(FragmentTexture0, p).r * 32767.0;
     float level = float(windowLevelWidth.x);
     float width = float(windowLevelWidth.y);
     float grey = width < 1.0 ? step(level, value)

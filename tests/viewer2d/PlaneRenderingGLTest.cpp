@@ -1,7 +1,7 @@
 // Real OpenGL draws of the three planes of a small volume with a different spacing along
 // each axis, stored with its slices and rows reversed, read back as pixels and compared with
 // the planes computed on the CPU: the right voxel in the right place, the physical aspect,
-// the slabs, and linear sampling between voxels; and the draw's bindings against what the
+// the slabs (folded on the CPU, drawn as a slice), and linear sampling between voxels; and the draw's bindings against what the
 // shaders read.
 #include "kit/gpu/RecordingDevice.h"
 #include "kit/gpu/VolumeTexture.h"
@@ -47,7 +47,7 @@ int grey(int value) { return static_cast<int>(std::lround(std::clamp(value / 256
 class PlaneView {
 public:
     explicit PlaneView(const TestVolume& v, QSize size = {240, 200})
-        : view_(nullptr, gpu::Device::systemDefault()), renderer_(view_) {
+        : view_(nullptr, gpu::Device::systemDefault()), renderer_(view_), volume_(v.volume) {
         view_.setPaused(true);
         view_.resize(size);
         view_.setDelegate(&renderer_);
@@ -59,7 +59,7 @@ public:
     }
     ~PlaneView() { view_.setDelegate(nullptr); }
     PlaneRenderer& renderer() { return renderer_; }
-    void show(const SlicePlane& plane) { renderer_.setVolume(texture_, plane); }
+    void show(const SlicePlane& plane) { renderer_.setVolume(texture_, plane, volume_); }
     QImage frame() { return view_.drawFrameOffscreen(); }
     // The pixel at the centre of plane voxel (column, row).
     QPoint pixelOf(const SlicePlane& plane, double column, double row) const {
@@ -73,6 +73,7 @@ private:
     QXMTKView2D view_;
     PlaneRenderer renderer_;
     std::shared_ptr<gpu::Texture> texture_;
+    QXData volume_;
 };
 
 }  // namespace
@@ -161,14 +162,18 @@ TEST(PlaneRenderingGL, EveryDrawBindsWhatThePlaneShadersReadAndNothingElse) {
     QString failure;
     renderer.setVolume(gpu::newVolumeTexture(*device, reinterpret_cast<const std::int16_t*>(v.volume.data()->constData()),
                                              {6, 5, 4}, &failure),
-                       v.plane(PlaneKind::Coronal));
-    renderer.setSlab({3, SlabMode::Mean});
+                       v.plane(PlaneKind::Coronal), v.volume);
     gpu::RenderPassDescriptor pass;
     pass.size = QSize(320, 240);
     view.drawFrame(&pass);
+    // A slab is drawn as one slice of its folded voxels, through the slice shader.
+    renderer.setSlab({3, SlabMode::Mean});
+    view.drawFrame(&pass);
     view.setDelegate(nullptr);
     const auto faults = recordedBindingFaults(*device, *gpu::Device::systemDefault());
-    ASSERT_EQ(faults.size(), 1u) << "one pipeline draws";
-    EXPECT_EQ(faults.begin()->first.toStdString(), "Plane Pipeline");
-    EXPECT_EQ(faults.begin()->second.join('\n').toStdString(), "");
+    ASSERT_EQ(faults.size(), 2u) << "the plane's and the slab's pipelines draw";
+    for (const auto& [pipeline, lines] : faults)
+        EXPECT_EQ(lines.join('\n').toStdString(), "") << pipeline.toStdString();
+    EXPECT_TRUE(faults.count(QStringLiteral("Plane Pipeline")));
+    EXPECT_TRUE(faults.count(QStringLiteral("Slab Pipeline")));
 }

@@ -201,7 +201,8 @@ void PlanePane::refreshOverlay() {
             c.verticalColor = planeColor(planeAcross(plane->across().volumeAxis, geometry));
             c.horizontalColor = planeColor(planeAcross(plane->down().volumeAxis, geometry));
         }
-    if (pointer_)
+    // Only a volume that holds every voxel its sizes promise is read.
+    if (pointer_ && volume->hasVolume())
         if (const std::optional<QPointF> at = planePositionAt(*pointer_)) {
             const double column = std::round(at->x()), row = std::round(at->y());
             if (column >= 0 && row >= 0 && column < static_cast<double>(plane->columns()) &&

@@ -141,7 +141,7 @@ void AnnotationView::rightMouseDragged(const kit::Event& event) {
     kit::View::rightMouseDragged(event);
 }
 
-void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer == 1 ? Qt::CrossCursor : Qt::ArrowCursor); }
+void AnnotationView::enterEvent(QEnterEvent*) { setCursor(_mode2dviewer != 0 ? Qt::CrossCursor : Qt::ArrowCursor); }
 
 void AnnotationView::leaveEvent(QEvent*) { setCursor(Qt::ArrowCursor); }
 

@@ -75,10 +75,11 @@ SliceViewingState::Changes SliceViewingState::update(const ViewInput2D& input, Q
         changes.placement = true;
     }
     // Window and slice movements made while measuring belong to the measurement: dropped.
-    if (mode_ != 0)
+    if (mode_ == 1)
         return changes;
     const bool announce = std::exchange(stateUnannounced_, false);
-    if (input.deltaX != 0 || input.deltaY != 0 || announce) {
+    // With the crosshair tool (2) the drags place the point; the wheel still moves the slices.
+    if ((mode_ == 0 && (input.deltaX != 0 || input.deltaY != 0)) || announce) {
         setWw(ww_ + input.deltaX);
         setWl(wl_ - input.deltaY);
         changes.window = true;

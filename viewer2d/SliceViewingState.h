@@ -50,7 +50,8 @@ public:
     void setSelectedZ(int z);
     void setSelectedZMax(int z) { selectedZMax_ = z; }
     void setPhotointerpret(int code);
-    // 0: window and slice follow the input; 1: measuring, they stay.
+    // 0: window and slice follow the input; 1: measuring, they stay; 2: the crosshair tool,
+    // the slice follows the wheel and the window stays.
     void setMode(int mode);
 
     const SlicePlacement& placement() const { return placement_; }

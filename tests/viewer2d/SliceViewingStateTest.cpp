@@ -42,6 +42,8 @@ TEST(SliceViewingStateTest, InputFoldsIntoWindowSliceAndPlacement) {
         {"four zoom notches double", 0, {.zoomNotches = 4, .zoomAt = {200, 150}}, 40, 400, 5, 2, {.placement = true}},
         {"measuring keeps window and slice", 1, {.deltaX = 7, .swipeZ = 2}, 40, 400, 5, 1, {}},
         {"measuring still zooms", 1, {.zoomNotches = 4, .zoomAt = {200, 150}}, 40, 400, 5, 2, {.placement = true}},
+        {"the crosshair tool's drag places the point, not the window", 2, {.deltaX = 7, .deltaY = 3}, 40, 400, 5, 1, {}},
+        {"the crosshair tool still scrolls the slices", 2, {.swipeZ = 2}, 40, 400, 3, 1, {.slice = true}},
     };
     for (const Case& c : cases) {
         SliceViewingState s;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::array<std::uint64_t, 3> kSizes{4, 3, 5};
+constexpr std::array<std::uint64_t, 3> kPlaneTestSizes{4, 3, 5};
 
-VolumeGeometry oriented(const std::array<Vector3, 3>& directions, Vector3 spacing = {0.5, 0.7, 2}) {
+VolumeGeometry orientedGeometry(const std::array<Vector3, 3>& directions, Vector3 spacing = {0.5, 0.7, 2}) {
     VolumeGeometry g = VolumeGeometry::identity(spacing);
     g.directions = directions;
     g.oriented = true;
@@ -27,12 +27,12 @@ TEST(SlicePlane, ScreenAxesFollowThePatientWhateverTheStoredOrder) {
         std::array<PlaneAxis, 3> axes;  // across, down, normal
         EdgeLetters letters;
     };
-    const VolumeGeometry axialHeadFirst = oriented({{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}});
-    const VolumeGeometry flippedRows = oriented({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}});
+    const VolumeGeometry axialHeadFirst = orientedGeometry({{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}});
+    const VolumeGeometry flippedRows = orientedGeometry({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}});
     // A coronal acquisition: rows run to the left, columns down to the feet, slices backwards.
-    const VolumeGeometry coronalStack = oriented({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}});
+    const VolumeGeometry coronalStack = orientedGeometry({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}});
     // Axial, turned 30 degrees about the body's axis.
-    const VolumeGeometry turned = oriented({{{c, 0.5, 0}, {-0.5, c, 0}, {0, 0, 1}}});
+    const VolumeGeometry turned = orientedGeometry({{{c, 0.5, 0}, {-0.5, c, 0}, {0, 0, 1}}});
     const Case cases[] = {
         {"no orientation: as stored, no letters", VolumeGeometry::identity({0.5, 0.7, 2}), PlaneKind::Axial,
          {{{0, false}, {1, false}, {2, false}}}, {}},
@@ -56,7 +56,7 @@ TEST(SlicePlane, ScreenAxesFollowThePatientWhateverTheStoredOrder) {
          {"RA", "LP", "AL", "PR"}},
     };
     for (const Case& t : cases) {
-        const SlicePlane plane(t.kind, kSizes, t.geometry);
+        const SlicePlane plane(t.kind, kPlaneTestSizes, t.geometry);
         EXPECT_EQ(plane.across(), t.axes[0]) << t.what;
         EXPECT_EQ(plane.down(), t.axes[1]) << t.what;
         EXPECT_EQ(plane.normal(), t.axes[2]) << t.what;
@@ -82,9 +82,9 @@ TEST(SlicePlane, DrawnAtItsPhysicalSize) {
 }
 
 TEST(SlicePlane, PlaneAndVoxelPositionsConvertBothWays) {
-    const VolumeGeometry storedMirrored = oriented({{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}});
+    const VolumeGeometry storedMirrored = orientedGeometry({{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}});
     for (const PlaneKind kind : {PlaneKind::Axial, PlaneKind::Coronal, PlaneKind::Sagittal}) {
-        const SlicePlane plane(kind, kSizes, storedMirrored);
+        const SlicePlane plane(kind, kPlaneTestSizes, storedMirrored);
         const Vector3 voxel{1.5, 2, 3.25};
         const Vector3 back = plane.voxel(plane.planePosition(voxel));
         for (std::size_t i = 0; i < 3; ++i)
@@ -92,10 +92,10 @@ TEST(SlicePlane, PlaneAndVoxelPositionsConvertBothWays) {
         // The top left corner of the first slice is a corner voxel of the volume.
         const Vector3 corner = plane.voxel({0, 0, 0});
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_TRUE(corner[i] == 0 || corner[i] == static_cast<double>(kSizes[i] - 1)) << plane.name().toStdString();
+            EXPECT_TRUE(corner[i] == 0 || corner[i] == static_cast<double>(kPlaneTestSizes[i] - 1)) << plane.name().toStdString();
     }
     // Sagittal slices count from the patient's left: stored as is, the last column.
-    const SlicePlane sagittal(PlaneKind::Sagittal, kSizes, VolumeGeometry::identity({1, 1, 1}));
+    const SlicePlane sagittal(PlaneKind::Sagittal, kPlaneTestSizes, VolumeGeometry::identity({1, 1, 1}));
     EXPECT_EQ(sagittal.sliceThrough({3, 0, 0}), 0);
     EXPECT_EQ(sagittal.sliceThrough({0.4, 1, 1}), 3);
     EXPECT_EQ(sagittal.sliceThrough({-7, 1, 1}), 3) << "kept within the volume";
@@ -123,19 +123,19 @@ TEST(SlicePlane, StoredSlicesAreNamedByTheirPlaneAndLetteredAsStored) {
         EdgeLetters letters;
         std::array<PlaneKind, 3> across;  // the planes cut across columns, rows and slices
     } cases[] = {
-        {"axial, head first", oriented({{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}), PlaneKind::Axial, {"R", "L", "A", "P"},
+        {"axial, head first", orientedGeometry({{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}), PlaneKind::Axial, {"R", "L", "A", "P"},
          {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
-        {"axial with mirrored rows: lettered as drawn", oriented({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}),
+        {"axial with mirrored rows: lettered as drawn", orientedGeometry({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}),
          PlaneKind::Axial, {"L", "R", "P", "A"}, {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
-        {"a coronal acquisition", oriented({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}), PlaneKind::Coronal,
+        {"a coronal acquisition", orientedGeometry({{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}), PlaneKind::Coronal,
          {"R", "L", "S", "I"}, {PlaneKind::Sagittal, PlaneKind::Axial, PlaneKind::Coronal}},
-        {"a sagittal acquisition", oriented({{{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}}), PlaneKind::Sagittal,
+        {"a sagittal acquisition", orientedGeometry({{{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}}), PlaneKind::Sagittal,
          {"A", "P", "S", "I"}, {PlaneKind::Coronal, PlaneKind::Axial, PlaneKind::Sagittal}},
         {"no orientation", VolumeGeometry::identity({1, 1, 1}), PlaneKind::Axial, {},
          {PlaneKind::Sagittal, PlaneKind::Coronal, PlaneKind::Axial}},
     };
     for (const auto& c : cases) {
-        const SlicePlane stored = SlicePlane::asStored(kSizes, c.geometry);
+        const SlicePlane stored = SlicePlane::asStored(kPlaneTestSizes, c.geometry);
         EXPECT_EQ(stored.kind(), c.kind) << c.what;
         EXPECT_EQ(stored.across(), (PlaneAxis{0, false})) << c.what;
         EXPECT_EQ(stored.down(), (PlaneAxis{1, false})) << c.what;

@@ -20,10 +20,10 @@ namespace {
 
 // 6 x 5 x 4 voxels of 0.5 x 0.8 x 1.5 mm; rows run from back to front and slices from head
 // to feet, so every plane must turn what it reads. Values 10 ... 250, each voxel its own.
-struct TestVolume {
+struct StoredTestVolume {
     QXData volume;
     VolumeGeometry geometry;
-    TestVolume() {
+    StoredTestVolume() {
         std::vector<std::int16_t> voxels(6 * 5 * 4);
         for (int z = 0; z < 4; ++z)
             for (int y = 0; y < 5; ++y)
@@ -41,12 +41,12 @@ struct TestVolume {
     SlicePlane plane(PlaneKind kind) const { return SlicePlane(kind, {6, 5, 4}, geometry); }
 };
 
-// The grey a stored value gets through window 128 / 256.
-int grey(int value) { return static_cast<int>(std::lround(std::clamp(value / 256.0, 0.0, 1.0) * 255)); }
+// The windowGrey a stored value gets through window 128 / 256.
+int windowGrey(int value) { return static_cast<int>(std::lround(std::clamp(value / 256.0, 0.0, 1.0) * 255)); }
 
-class PlaneView {
+class OffscreenPlane {
 public:
-    explicit PlaneView(const TestVolume& v, QSize size = {240, 200})
+    explicit OffscreenPlane(const StoredTestVolume& v, QSize size = {240, 200})
         : view_(nullptr, gpu::Device::systemDefault()), renderer_(view_), volume_(v.volume) {
         view_.setPaused(true);
         view_.resize(size);
@@ -57,7 +57,7 @@ public:
         EXPECT_TRUE(texture_) << failure.toStdString();
         renderer_.setWindow(128, 256);
     }
-    ~PlaneView() { view_.setDelegate(nullptr); }
+    ~OffscreenPlane() { view_.setDelegate(nullptr); }
     PlaneRenderer& renderer() { return renderer_; }
     void show(const SlicePlane& plane) { renderer_.setVolume(texture_, plane, volume_); }
     QImage frame() { return view_.drawFrameOffscreen(); }
@@ -79,8 +79,8 @@ private:
 }  // namespace
 
 TEST(PlaneRenderingGL, EveryPlaneShowsTheVoxelsTheCPUReslices) {
-    const TestVolume v;
-    PlaneView view(v);
+    const StoredTestVolume v;
+    OffscreenPlane view(v);
     const struct {
         PlaneSlab slab;
         const char* what;
@@ -105,7 +105,7 @@ TEST(PlaneRenderingGL, EveryPlaneShowsTheVoxelsTheCPUReslices) {
                 for (std::uint64_t row = 0; row < plane.rows(); ++row)
                     for (std::uint64_t column = 0; column < plane.columns(); ++column) {
                         const QPoint at = view.pixelOf(plane, static_cast<double>(column), static_cast<double>(row));
-                        const int want = grey(expected[row * plane.columns() + column]);
+                        const int want = windowGrey(expected[row * plane.columns() + column]);
                         // The GPU's mean is not rounded to a stored value.
                         EXPECT_NEAR(qGray(image.pixel(at)), want, 1)
                             << plane.name().toStdString() << ", " << s.what << ", slice " << slice << ", column "
@@ -117,13 +117,13 @@ TEST(PlaneRenderingGL, EveryPlaneShowsTheVoxelsTheCPUReslices) {
 }
 
 TEST(PlaneRenderingGL, PlanesAreDrawnAtTheirPhysicalAspect) {
-    const TestVolume v;
-    PlaneView view(v, {300, 300});
+    const StoredTestVolume v;
+    OffscreenPlane view(v, {300, 300});
     for (const PlaneKind kind : {PlaneKind::Axial, PlaneKind::Coronal, PlaneKind::Sagittal}) {
         const SlicePlane plane = v.plane(kind);
         view.show(plane);
         const QImage image = view.frame();
-        // Every voxel is at least 10 / 256 grey: the plane is the lit rectangle.
+        // Every voxel is at least 10 / 256 windowGrey: the plane is the lit rectangle.
         QRect lit;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -136,8 +136,8 @@ TEST(PlaneRenderingGL, PlanesAreDrawnAtTheirPhysicalAspect) {
 }
 
 TEST(PlaneRenderingGL, LinearSamplingBlendsNeighbouringVoxels) {
-    const TestVolume v;
-    PlaneView view(v, {600, 600});
+    const StoredTestVolume v;
+    OffscreenPlane view(v, {600, 600});
     const SlicePlane axial = v.plane(PlaneKind::Axial);
     view.show(axial);
     view.renderer().setSlice(0);
@@ -147,12 +147,12 @@ TEST(PlaneRenderingGL, LinearSamplingBlendsNeighbouringVoxels) {
     // would give one of them.
     const int left = expected[1 * 6 + 2], right = expected[1 * 6 + 3];
     const QPoint between = view.pixelOf(axial, 2.5, 1);
-    EXPECT_NEAR(qGray(image.pixel(between)), grey((left + right) / 2), 1);
-    EXPECT_NEAR(qGray(image.pixel(view.pixelOf(axial, 2, 1))), grey(left), 1);
+    EXPECT_NEAR(qGray(image.pixel(between)), windowGrey((left + right) / 2), 1);
+    EXPECT_NEAR(qGray(image.pixel(view.pixelOf(axial, 2, 1))), windowGrey(left), 1);
 }
 
 TEST(PlaneRenderingGL, EveryDrawBindsWhatThePlaneShadersReadAndNothingElse) {
-    const TestVolume v;
+    const StoredTestVolume v;
     auto device = std::make_shared<gpu::RecordingDevice>();
     QXMTKView2D view(nullptr, device);
     view.setPaused(true);

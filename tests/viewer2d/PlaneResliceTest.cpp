@@ -12,30 +12,30 @@ namespace {
 
 // A patient-aligned grid: 4 voxels from right to left (x), 3 from front to back (y), 5 from
 // feet to head (z), each holding a value that names its place.
-constexpr std::array<std::uint64_t, 3> kPatientSizes{4, 3, 5};
-std::int16_t anatomy(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+constexpr std::array<std::uint64_t, 3> kGridSizes{4, 3, 5};
+std::int16_t gridValue(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
     return static_cast<std::int16_t>(x + 10 * y + 100 * z);
 }
 
 // How a file stores the grid: volume axis a holds patient axis `patientAxis[a]`, backwards
 // when `mirrored[a]`.
-struct Storage {
+struct GridStorage {
     const char* what;
     std::array<std::size_t, 3> patientAxis;
     std::array<bool, 3> mirrored;
 };
 
-struct StoredVolume {
+struct StoredGrid {
     QXData volume;
     VolumeGeometry geometry;
 };
 
-StoredVolume store(const Storage& s, Vector3 patientSpacing = {0.5, 0.7, 2}) {
+StoredGrid storeGrid(const GridStorage& s, Vector3 patientSpacing = {0.5, 0.7, 2}) {
     std::array<std::uint64_t, 3> sizes{};
-    StoredVolume out;
+    StoredGrid out;
     out.geometry.oriented = true;
     for (std::size_t a = 0; a < 3; ++a) {
-        sizes[a] = kPatientSizes[s.patientAxis[a]];
+        sizes[a] = kGridSizes[s.patientAxis[a]];
         out.geometry.spacing[a] = patientSpacing[s.patientAxis[a]];
         out.geometry.directions[a] = {0, 0, 0};
         out.geometry.directions[a][s.patientAxis[a]] = s.mirrored[a] ? -1 : 1;
@@ -49,7 +49,7 @@ StoredVolume store(const Storage& s, Vector3 patientSpacing = {0.5, 0.7, 2}) {
                 std::array<std::uint64_t, 3> patient{};
                 for (std::size_t a = 0; a < 3; ++a)
                     patient[s.patientAxis[a]] = s.mirrored[a] ? sizes[a] - 1 - stored[a] : stored[a];
-                voxels[(k * sizes[1] + j) * sizes[0] + i] = anatomy(patient[0], patient[1], patient[2]);
+                voxels[(k * sizes[1] + j) * sizes[0] + i] = gridValue(patient[0], patient[1], patient[2]);
             }
     out.volume.setWidth(sizes[0]);
     out.volume.setHeight(sizes[1]);
@@ -58,7 +58,7 @@ StoredVolume store(const Storage& s, Vector3 patientSpacing = {0.5, 0.7, 2}) {
     return out;
 }
 
-std::vector<std::int16_t> reslice(const StoredVolume& v, PlaneKind kind, int slice, const PlaneSlab& slab = {}) {
+std::vector<std::int16_t> resliceGrid(const StoredGrid& v, PlaneKind kind, int slice, const PlaneSlab& slab = {}) {
     const SlicePlane plane(kind, {v.volume.width(), v.volume.height(), v.volume.depth()}, v.geometry);
     return resliceImage(v.volume, plane, slice, slab);
 }
@@ -66,7 +66,7 @@ std::vector<std::int16_t> reslice(const StoredVolume& v, PlaneKind kind, int sli
 }  // namespace
 
 TEST(PlaneReslice, PlanesShowThePatientAsRadiologistsReadIt) {
-    const StoredVolume v = store({"as the patient lies", {0, 1, 2}, {false, false, false}});
+    const StoredGrid v = storeGrid({"as the patient lies", {0, 1, 2}, {false, false, false}});
     struct Case {
         PlaneKind kind;
         int slice;
@@ -76,15 +76,15 @@ TEST(PlaneReslice, PlanesShowThePatientAsRadiologistsReadIt) {
     };
     const Case cases[] = {
         // From the feet: the patient's left to the right of the screen, the back at the bottom.
-        {PlaneKind::Axial, 1, 4, [](auto c, auto r) { return anatomy(c, r, 1); }},
+        {PlaneKind::Axial, 1, 4, [](auto c, auto r) { return gridValue(c, r, 1); }},
         // From the front: the head at the top.
-        {PlaneKind::Coronal, 2, 4, [](auto c, auto r) { return anatomy(c, 2, 4 - r); }},
+        {PlaneKind::Coronal, 2, 4, [](auto c, auto r) { return gridValue(c, 2, 4 - r); }},
         // From the patient's left: the face to the left of the screen, counted from the left.
-        {PlaneKind::Sagittal, 0, 3, [](auto c, auto r) { return anatomy(3, c, 4 - r); }},
-        {PlaneKind::Sagittal, 3, 3, [](auto c, auto r) { return anatomy(0, c, 4 - r); }},
+        {PlaneKind::Sagittal, 0, 3, [](auto c, auto r) { return gridValue(3, c, 4 - r); }},
+        {PlaneKind::Sagittal, 3, 3, [](auto c, auto r) { return gridValue(0, c, 4 - r); }},
     };
     for (const Case& t : cases) {
-        const std::vector<std::int16_t> image = reslice(v, t.kind, t.slice);
+        const std::vector<std::int16_t> image = resliceGrid(v, t.kind, t.slice);
         ASSERT_FALSE(image.empty()) << planeName(t.kind).toStdString();
         ASSERT_EQ(image.size() % t.columns, 0u);
         for (std::uint64_t i = 0; i < image.size(); ++i)
@@ -94,23 +94,23 @@ TEST(PlaneReslice, PlanesShowThePatientAsRadiologistsReadIt) {
 }
 
 TEST(PlaneReslice, EveryStoredOrderGivesTheSamePictures) {
-    const StoredVolume canonical = store({"as the patient lies", {0, 1, 2}, {false, false, false}});
-    const Storage storages[] = {
+    const StoredGrid canonical = storeGrid({"as the patient lies", {0, 1, 2}, {false, false, false}});
+    const GridStorage storages[] = {
         {"slices from head to feet", {0, 1, 2}, {false, false, true}},
         {"rows and columns mirrored", {0, 1, 2}, {true, true, false}},
         {"a coronal acquisition", {0, 2, 1}, {false, true, false}},
         {"a sagittal acquisition, all mirrored", {1, 2, 0}, {true, true, true}},
     };
-    for (const Storage& s : storages) {
-        const StoredVolume v = store(s);
+    for (const GridStorage& s : storages) {
+        const StoredGrid v = storeGrid(s);
         for (const PlaneKind kind : {PlaneKind::Axial, PlaneKind::Coronal, PlaneKind::Sagittal}) {
             const SlicePlane plane(kind, {v.volume.width(), v.volume.height(), v.volume.depth()}, v.geometry);
-            const SlicePlane reference(kind, kPatientSizes, canonical.geometry);
+            const SlicePlane reference(kind, kGridSizes, canonical.geometry);
             EXPECT_DOUBLE_EQ(plane.widthMillimetres(), reference.widthMillimetres()) << s.what;
             EXPECT_DOUBLE_EQ(plane.heightMillimetres(), reference.heightMillimetres()) << s.what;
             EXPECT_EQ(plane.letters(), reference.letters()) << s.what;
             for (int slice = 0; slice < static_cast<int>(plane.slices()); ++slice)
-                EXPECT_EQ(reslice(v, kind, slice), reslice(canonical, kind, slice))
+                EXPECT_EQ(resliceGrid(v, kind, slice), resliceGrid(canonical, kind, slice))
                     << s.what << ", " << planeName(kind).toStdString() << " slice " << slice;
         }
     }
@@ -123,7 +123,7 @@ TEST(PlaneReslice, SlabsFoldTheSlicesAlongTheNormal) {
     auto* voxels = reinterpret_cast<std::int16_t*>(bytes.data());
     voxels[(3 * 3 + 1) * 3 + 1] = 1000;
     voxels[(1 * 3 + 1) * 3 + 2] = -1000;
-    StoredVolume v;
+    StoredGrid v;
     v.volume.setWidth(3);
     v.volume.setHeight(3);
     v.volume.setDepth(5);
@@ -146,21 +146,21 @@ TEST(PlaneReslice, SlabsFoldTheSlicesAlongTheNormal) {
         {4, {2, SlabMode::Maximum}, 1000, 0, "at the other edge: slices 3 and 4"},
     };
     for (const auto& c : cases) {
-        const std::vector<std::int16_t> image = reslice(v, PlaneKind::Axial, c.slice, c.slab);
+        const std::vector<std::int16_t> image = resliceGrid(v, PlaneKind::Axial, c.slice, c.slab);
         ASSERT_EQ(image.size(), 9u) << c.what;
         EXPECT_EQ(image[bright], c.atBright) << c.what;
         EXPECT_EQ(image[dark], c.atDark) << c.what;
         EXPECT_EQ(image[0], 0) << c.what;
     }
     // Along another plane's normal the same voxels fold: the coronal slab through y = 1.
-    const std::vector<std::int16_t> coronal = reslice(v, PlaneKind::Coronal, 1, {1.5, SlabMode::Maximum});
+    const std::vector<std::int16_t> coronal = resliceGrid(v, PlaneKind::Coronal, 1, {1.5, SlabMode::Maximum});
     ASSERT_EQ(coronal.size(), 15u);
     EXPECT_EQ(coronal[(4 - 3) * 3 + 1], 1000);
 }
 
 TEST(PlaneReslice, RefusesWhatItCannotRead) {
-    const StoredVolume v = store({"as the patient lies", {0, 1, 2}, {false, false, false}});
-    const SlicePlane axial(PlaneKind::Axial, kPatientSizes, v.geometry);
+    const StoredGrid v = storeGrid({"as the patient lies", {0, 1, 2}, {false, false, false}});
+    const SlicePlane axial(PlaneKind::Axial, kGridSizes, v.geometry);
     EXPECT_TRUE(resliceImage(v.volume, axial, -1).empty());
     EXPECT_TRUE(resliceImage(v.volume, axial, 5).empty());
     const SlicePlane otherVolume(PlaneKind::Axial, {4, 3, 6}, v.geometry);

@@ -22,7 +22,7 @@ namespace {
 
 // 8 x 6 x 4 voxels of 1 x 1 x 2 mm, stored as the patient lies (LPS); voxel (x, y, z)
 // holds 100 z + 10 y + x.
-VolumeLoad testLoad() {
+VolumeLoad planesTestLoad() {
     VolumeLoad load;
     auto volume = std::make_shared<QXData>();
     volume->setWidth(8);
@@ -47,20 +47,20 @@ VolumeLoad testLoad() {
     return load;
 }
 
-struct Fixture {
+struct PlanesFixture {
     std::shared_ptr<VolumeDocument> document = std::make_shared<VolumeDocument>();
     ViewController2D controller;
 
-    explicit Fixture(PlaneLayout layout = PlaneLayout::OneLargeTwoSmall)
+    explicit PlanesFixture(PlaneLayout layout = PlaneLayout::OneLargeTwoSmall)
         : controller(std::make_shared<gpu::RecordingDevice>(), document) {
-        document->open(testLoad());
+        document->open(planesTestLoad());
         controller.view()->resize(1200, 800);
         controller.gpuView()->setPaused(true);
         planes().setLayout(layout);
         QApplication::setActiveWindow(controller.view());
         kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("0"));
     }
-    ~Fixture() {
+    ~PlanesFixture() {
         kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("0"));
     }
     PlanesController& planes() { return *controller.planes(); }
@@ -105,7 +105,7 @@ struct Fixture {
 }  // namespace
 
 TEST(PlanesController, LayoutsPlaceThePlanesAndTheChoiceIsKept) {
-    Fixture f(PlaneLayout::Single);
+    PlanesFixture f(PlaneLayout::Single);
     QWidget& slice = *f.controller.gpuView();
     const struct {
         const char* action;
@@ -142,7 +142,7 @@ TEST(PlanesController, LayoutsPlaceThePlanesAndTheChoiceIsKept) {
 }
 
 TEST(PlanesController, TheOtherTwoPlanesAreShownTurnedAndLettered) {
-    Fixture f;
+    PlanesFixture f;
     ASSERT_TRUE(f.coronal().kind());
     EXPECT_EQ(*f.coronal().kind(), PlaneKind::Coronal);
     EXPECT_EQ(*f.sagittal().kind(), PlaneKind::Sagittal);
@@ -158,10 +158,10 @@ TEST(PlanesController, TheOtherTwoPlanesAreShownTurnedAndLettered) {
 }
 
 TEST(PlanesController, TheCrosshairMovesThePointAndTheOtherPlanesFollow) {
-    Fixture f;
-    Fixture::tool("2");
+    PlanesFixture f;
+    PlanesFixture::tool("2");
     // Coronal column 5 (x = 5), row 1 (z = 2: the head is at the top) on coronal slice 3.
-    Fixture::click(*f.coronal().view(), Fixture::at(f.coronal(), 5, 1));
+    PlanesFixture::click(*f.coronal().view(), PlanesFixture::at(f.coronal(), 5, 1));
     const Vector3 point = f.document->point().voxel;
     EXPECT_NEAR(point[0], 5, 1e-6);
     EXPECT_NEAR(point[1], 3, 1e-6) << "the coronal slice stays";
@@ -174,7 +174,7 @@ TEST(PlanesController, TheCrosshairMovesThePointAndTheOtherPlanesFollow) {
     SlicePlacement p = f.controller.renderer()->placement();
     p.setView(QSizeF(f.controller.gpuView()->size()));
     const QPointF up = *p.toView(QPointF(1.5, 6 - 4.5));
-    Fixture::click(*f.controller.gpuView(), QPointF(up.x(), f.controller.gpuView()->height() - up.y()));
+    PlanesFixture::click(*f.controller.gpuView(), QPointF(up.x(), f.controller.gpuView()->height() - up.y()));
     EXPECT_NEAR(f.document->point().voxel[0], 1, 1e-6);
     EXPECT_NEAR(f.document->point().voxel[1], 4, 1e-6);
     EXPECT_EQ(f.coronal().renderer().slice(), 4);
@@ -190,15 +190,15 @@ TEST(PlanesController, TheCrosshairMovesThePointAndTheOtherPlanesFollow) {
     hide->trigger();
     EXPECT_TRUE(f.coronal().overlay()->content().crosshair);
     // With the window tool, a left click moves nothing.
-    Fixture::tool("0");
-    Fixture::click(*f.coronal().view(), Fixture::at(f.coronal(), 7, 3));
+    PlanesFixture::tool("0");
+    PlanesFixture::click(*f.coronal().view(), PlanesFixture::at(f.coronal(), 7, 3));
     EXPECT_NEAR(f.document->point().voxel[0], 1, 1e-6);
 }
 
 TEST(PlanesController, WheelAndKeysMoveAPlanesSliceAndThePoint) {
-    Fixture f;
+    PlanesFixture f;
     const int before = f.sagittal().renderer().slice();
-    Fixture::wheel(*f.sagittal().view(), -1);  // toward the user: one slice on
+    PlanesFixture::wheel(*f.sagittal().view(), -1);  // toward the user: one slice on
     EXPECT_EQ(f.sagittal().renderer().slice(), before + 1);
     EXPECT_NEAR(f.document->point().voxel[0], 7 - (before + 1), 1e-6);
     f.coronal().view()->setFocus();
@@ -214,19 +214,19 @@ TEST(PlanesController, WheelAndKeysMoveAPlanesSliceAndThePoint) {
 }
 
 TEST(PlanesController, TheWindowIsSharedAndTheZoomIsEachPlanesOwn) {
-    Fixture f;
+    PlanesFixture f;
     QWidget& coronal = *f.coronal().view();
     const QPointF middle(coronal.width() / 2.0, coronal.height() / 2.0);
-    Fixture::mouse(coronal, QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
-    Fixture::mouse(coronal, QEvent::MouseMove, middle + QPointF(30, 10), Qt::NoButton, Qt::RightButton);
-    Fixture::mouse(coronal, QEvent::MouseButtonRelease, middle + QPointF(30, 10), Qt::RightButton, Qt::NoButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseMove, middle + QPointF(30, 10), Qt::NoButton, Qt::RightButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseButtonRelease, middle + QPointF(30, 10), Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(f.document->window().width, 430);
     EXPECT_EQ(f.document->window().level, 30);
     EXPECT_EQ(f.sagittal().renderer().width(), 430);
     EXPECT_EQ(f.sagittal().renderer().level(), 30);
     EXPECT_EQ(f.controller.renderer()->ww(), 430);
 
-    Fixture::wheel(coronal, 4, Qt::ControlModifier);
+    PlanesFixture::wheel(coronal, 4, Qt::ControlModifier);
     EXPECT_NEAR(f.coronal().renderer().placement().zoom(), 2, 1e-9);
     EXPECT_NEAR(f.sagittal().renderer().placement().zoom(), 1, 1e-9);
     f.menuAction(QStringLiteral("Fit All Planes"))->trigger();
@@ -234,18 +234,18 @@ TEST(PlanesController, TheWindowIsSharedAndTheZoomIsEachPlanesOwn) {
 }
 
 TEST(PlanesController, ReadoutAndAMeasurementAlongZInTheCoronalPlane) {
-    Fixture f;
+    PlanesFixture f;
     QWidget& coronal = *f.coronal().view();
-    Fixture::mouse(coronal, QEvent::MouseMove, Fixture::at(f.coronal(), 6, 0), Qt::NoButton, Qt::NoButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseMove, PlanesFixture::at(f.coronal(), 6, 0), Qt::NoButton, Qt::NoButton);
     // Coronal slice 3 is y = 3; row 0 is the top slice, z = 3: the value 336.
     EXPECT_EQ(f.coronal().overlay()->content().readout,
               QStringLiteral("Coronal  voxel 6, 3, 3   6.0, 3.0, 6.0 mm   336 HU"));
 
-    Fixture::tool("1");
+    PlanesFixture::tool("1");
     // From row 0 to row 3 of column 2: three slices of 2 mm.
-    Fixture::mouse(coronal, QEvent::MouseButtonPress, Fixture::at(f.coronal(), 2, 0), Qt::LeftButton, Qt::LeftButton);
-    Fixture::mouse(coronal, QEvent::MouseMove, Fixture::at(f.coronal(), 2, 3), Qt::NoButton, Qt::LeftButton);
-    Fixture::mouse(coronal, QEvent::MouseButtonRelease, Fixture::at(f.coronal(), 2, 3), Qt::LeftButton, Qt::NoButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseButtonPress, PlanesFixture::at(f.coronal(), 2, 0), Qt::LeftButton, Qt::LeftButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseMove, PlanesFixture::at(f.coronal(), 2, 3), Qt::NoButton, Qt::LeftButton);
+    PlanesFixture::mouse(coronal, QEvent::MouseButtonRelease, PlanesFixture::at(f.coronal(), 2, 3), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(f.coronal().overlay()->content().length, QStringLiteral("6.0 mm"));
     EXPECT_TRUE(f.coronal().overlay()->content().measurement);
     EXPECT_FALSE(f.sagittal().overlay()->content().measurement) << "drawn in the plane where it was made";

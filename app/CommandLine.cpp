@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -222,4 +223,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.snapshotSize = QSize(w, h);
     }
     return line;
+}
+
+void reportFailure(const QString& message) {
+    std::fputs(qPrintable(QStringLiteral("qxviewer: ") + message + '\n'), stderr);
 }

@@ -31,3 +31,6 @@ struct CommandLine {
 
     static CommandLine parse(const QStringList& arguments);
 };
+
+// Writes "qxviewer: MESSAGE" as one line on standard error.
+void reportFailure(const QString& message);

@@ -1,6 +1,7 @@
 #include "app/SnapshotWindow.h"
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/WindowController2D.h"
 #include "app/WindowController3D.h"
 #include "document/VolumeDocument.h"
@@ -16,11 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdio>
-
 namespace {
-
-void fail(const QString& message) { std::fputs(qPrintable(QStringLiteral("qxviewer: ") + message + '\n'), stderr); }
 
 // Polled until the window is ready: the load has ended, then the window has drawn.
 class WindowSnapshot : public QObject {
@@ -28,7 +25,7 @@ public:
     WindowSnapshot(AppDelegate& delegate, SnapshotWindowRequest request, int* status)
         : QObject(QCoreApplication::instance()), delegate_(delegate), request_(std::move(request)), status_(status) {
         kit::Alert::setTestScript([](const kit::Alert& alert) {
-            fail(alert.messageText() + QStringLiteral(": ") + alert.informativeText());
+            reportFailure(alert.messageText() + QStringLiteral(": ") + alert.informativeText());
             return kit::Alert::FirstButtonReturn;
         });
         connect(&timer_, &QTimer::timeout, this, &WindowSnapshot::poll);
@@ -101,7 +98,7 @@ private:
         timer_.stop();
         kit::Alert::setTestScript(nullptr);
         if (!failure.isEmpty()) {
-            fail(failure);
+            reportFailure(failure);
             *status_ = 1;
         }
         QCoreApplication::quit();

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::array<ToolbarItemEntry<WindowController2D>, 2> kItems{{
+const std::array<ToolbarItemEntry<WindowController2D>, 2> kToolbarItems2D{{
     {"item1", "normal", "normal", "Basic Viewer", "mode1.png", &WindowController2D::item1Action},
     {"item2", "measure", "ROI", "Push this and the icon changes for measuring", "mode2.png",
      &WindowController2D::item2Action},
@@ -42,7 +42,7 @@ void WindowController2D::windowDidLoad() {
 void WindowController2D::windowWillClose() { setWindow(nullptr); }
 
 kit::ToolbarItem WindowController2D::toolbarItemForItemIdentifier(kit::Toolbar&, const QString& identifier, bool) {
-    return toolbarItemFromTable<WindowController2D>(*this, kItems, identifier);
+    return toolbarItemFromTable<WindowController2D>(*this, kToolbarItems2D, identifier);
 }
 
 QStringList WindowController2D::toolbarDefaultItemIdentifiers(kit::Toolbar&) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::array<ToolbarItemEntry<WindowController3D>, 3> kItems{{
+const std::array<ToolbarItemEntry<WindowController3D>, 3> kToolbarItems3D{{
     {"item1", "rotation Z", "camera", "Show z-rotation slider", "z-rotation.png", &WindowController3D::item1Action},
     {"item4", "intercept", "intercept", "Show cept slider", "intercept.png", &WindowController3D::item4Action},
     {"item5", "EDITOR", "CLUT", "Show CLUT EDITOR", "CLUTeditor.png", &WindowController3D::item5Action},
@@ -81,7 +81,7 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
 void WindowController3D::windowWillClose() { setWindow(nullptr); }
 
 kit::ToolbarItem WindowController3D::toolbarItemForItemIdentifier(kit::Toolbar&, const QString& identifier, bool) {
-    return toolbarItemFromTable<WindowController3D>(*this, kItems, identifier);
+    return toolbarItemFromTable<WindowController3D>(*this, kToolbarItems3D, identifier);
 }
 
 QStringList WindowController3D::toolbarDefaultItemIdentifiers(kit::Toolbar&) {

@@ -16,12 +16,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void fail(const QString& message) { std::fputs(qPrintable(QStringLiteral("qxviewer: ") + message + '\n'), stderr); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -33,7 +27,7 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(line.message + QLatin1Char('\n')), stdout);
         return 0;
     case CommandLine::Action::Error:
-        fail(line.message);
+        reportFailure(line.message);
         return 2;
     case CommandLine::Action::Info: {
         // No window and no GPU: this runs without a display.
@@ -64,7 +58,7 @@ int main(int argc, char** argv) {
         request.slab = line.slab;
         request.window = line.window;
         if (!writeSnapshot2D(request, &error)) {
-            fail(error);
+            reportFailure(error);
             return 1;
         }
         return 0;
@@ -79,7 +73,7 @@ int main(int argc, char** argv) {
         request.clutmode = line.clutmode;
         request.volumePath = line.paths.value(0);
         if (!writeSnapshot3D(request, &error)) {
-            fail(error);
+            reportFailure(error);
             return 1;
         }
         return 0;

@@ -29,7 +29,7 @@ QTransform CLUTOpacityModel::transform() const {
 }
 
 void CLUTOpacityModel::updateView() {
-    emit displayNeeded();
+    Q_EMIT displayNeeded();
     if (curves_.clutChanged())
         setCLUTtoVRView();
     curves_.setClutChanged(false);
@@ -235,7 +235,7 @@ bool CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data,
         newCurveB();
     }
     setInitialCLUTtoVRView();
-    emit displayNeeded();
+    Q_EMIT displayNeeded();
     return true;
 }
 
@@ -245,7 +245,7 @@ void CLUTOpacityModel::undo() {
     curves_.undoManager().undo();
     curves_.setClutChanged(false);
     setInitialCLUTtoVRView();
-    emit displayNeeded();
+    Q_EMIT displayNeeded();
 }
 
 void CLUTOpacityModel::redo() {
@@ -254,5 +254,5 @@ void CLUTOpacityModel::redo() {
     curves_.undoManager().redo();
     curves_.setClutChanged(false);
     setInitialCLUTtoVRView();
-    emit displayNeeded();
+    Q_EMIT displayNeeded();
 }

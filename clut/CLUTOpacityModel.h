@@ -58,7 +58,7 @@ public:
     // Redisplay, then the export of the selected curve when the transfer function changed.
     void updateView();
     // Redisplay only.
-    void setNeedsDisplay() { emit displayNeeded(); }
+    void setNeedsDisplay() { Q_EMIT displayNeeded(); }
 
     QPointF controlPointForCurveAtIndex(qint32 index) const;
     void selectCurveAtIndex(qint32 index);
@@ -110,7 +110,7 @@ public:
     void undo() override;
     void redo() override;
 
-signals:
+Q_SIGNALS:
     void displayNeeded();
 
 private:

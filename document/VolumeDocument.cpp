@@ -35,7 +35,7 @@ std::optional<Refusal> VolumeDocument::open(const VolumeLoad& loaded) {
     const QXData& v = *record_->volume;
     window_ = {static_cast<qint64>(v.wl()), static_cast<qint64>(v.ww())};
     point_ = pointAt({std::floor(static_cast<double>(v.width()) / 2), std::floor(static_cast<double>(v.height()) / 2), 0});
-    emit volumeReplaced();
+    Q_EMIT volumeReplaced();
     return std::nullopt;
 }
 
@@ -100,7 +100,7 @@ void VolumeDocument::setWindow(DisplayWindow window) {
     if (window == window_)
         return;
     window_ = window;
-    emit windowChanged();
+    Q_EMIT windowChanged();
 }
 
 void VolumeDocument::setPoint(const Vector3& voxel) {
@@ -108,12 +108,12 @@ void VolumeDocument::setPoint(const Vector3& voxel) {
     if (point == point_)
         return;
     point_ = point;
-    emit pointMoved();
+    Q_EMIT pointMoved();
 }
 
 void VolumeDocument::setCurves(const CurveSet& curves) {
     if (curves.curves == curves_.curves && curves.pointColors == curves_.pointColors)
         return;
     curves_ = curves;
-    emit curvesChanged();
+    Q_EMIT curvesChanged();
 }

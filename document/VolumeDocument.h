@@ -79,7 +79,7 @@ public:
     const CurveSet& curves() const { return curves_; }
     void setCurves(const CurveSet& curves);
 
-signals:
+Q_SIGNALS:
     // A new record: volume, window and point are all new (no windowChanged or pointMoved
     // is sent for them).
     void volumeReplaced();

@@ -13,7 +13,7 @@
 
 namespace {
 const QColor kLineColor = QColor::fromRgbF(0, 0.55f, 0.55f, 0.8f);
-const QColor kLabelColor = QColor::fromRgbF(0, 0.55f, 0.55f, 1.0f);
+const QColor kMeasurementLabelColor = QColor::fromRgbF(0, 0.55f, 0.55f, 1.0f);
 constexpr qreal kStoredLineWidth = 1.5;
 constexpr qreal kDraggedLineWidth = 1.8;
 }  // namespace
@@ -166,7 +166,7 @@ void AnnotationView::drawRect(kit::Canvas& canvas) {
         line.lineTo(end);
         canvas.strokePath(line, {kLineColor, kStoredLineWidth, Qt::BevelJoin});
         const QFont font = kit::systemFontOfSize(14);
-        canvas.drawText(distanceStr_, labelOrigin(end, canvas, font), font, kLabelColor);
+        canvas.drawText(distanceStr_, labelOrigin(end, canvas, font), font, kMeasurementLabelColor);
         return;
     }
     const bool unset = mousedownpoint_.x() == _originPoint.x() || mousedownpoint_.y() == _originPoint.y() ||

@@ -42,7 +42,7 @@ public:
     void setValueUnit(const QString& unit);
     void fit();
 
-signals:
+Q_SIGNALS:
     void activated();
     void fitAllAsked();
 

@@ -32,58 +32,58 @@ QPointF PlaneView::location(const kit::Event& event) const {
 }
 
 void PlaneView::mouseDown(const kit::Event& event) {
-    emit activated();
+    Q_EMIT activated();
     const QPointF at = location(event);
     pressedAt_ = at;
     if (event.clickCount == 2)
-        emit fitAllAsked();
+        Q_EMIT fitAllAsked();
     if (tool_ == PlaneTool::Crosshair)
-        emit crosshairPlaced(at);
+        Q_EMIT crosshairPlaced(at);
 }
 
 void PlaneView::mouseDragged(const kit::Event& event) {
     const QPointF at = location(event);
     switch (tool_) {
     case PlaneTool::Window:
-        emit windowDragged(QPointF(event.deltaX, event.deltaY));
+        Q_EMIT windowDragged(QPointF(event.deltaX, event.deltaY));
         break;
     case PlaneTool::Measure:
-        emit measuring(pressedAt_, at);
+        Q_EMIT measuring(pressedAt_, at);
         break;
     case PlaneTool::Crosshair:
-        emit crosshairPlaced(at);
+        Q_EMIT crosshairPlaced(at);
         break;
     }
-    emit pointerMoved(at);
+    Q_EMIT pointerMoved(at);
 }
 
 void PlaneView::mouseUp(const kit::Event& event) {
     if (tool_ == PlaneTool::Measure && location(event) != pressedAt_)
-        emit measured(pressedAt_, location(event));
+        Q_EMIT measured(pressedAt_, location(event));
 }
 
-void PlaneView::mouseMoved(const kit::Event& event) { emit pointerMoved(location(event)); }
+void PlaneView::mouseMoved(const kit::Event& event) { Q_EMIT pointerMoved(location(event)); }
 
-void PlaneView::rightMouseDragged(const kit::Event& event) { emit windowDragged(QPointF(event.deltaX, event.deltaY)); }
+void PlaneView::rightMouseDragged(const kit::Event& event) { Q_EMIT windowDragged(QPointF(event.deltaX, event.deltaY)); }
 
 void PlaneView::otherMouseDown(const kit::Event& event) {
-    emit activated();
+    Q_EMIT activated();
     if (event.clickCount == 2)
-        emit fitAsked();
+        Q_EMIT fitAsked();
 }
 
-void PlaneView::otherMouseDragged(const kit::Event& event) { emit panned(QPointF(event.deltaX, event.deltaY)); }
+void PlaneView::otherMouseDragged(const kit::Event& event) { Q_EMIT panned(QPointF(event.deltaX, event.deltaY)); }
 
 // A notch away from the user steps toward the first slice, as in the slice view.
 void PlaneView::scrollWheel(const kit::Event& event) {
-    emit activated();
+    Q_EMIT activated();
     if (event.modifierFlags & kit::ModifierControl) {
-        emit zoomed(event.deltaY, location(event));
+        Q_EMIT zoomed(event.deltaY, location(event));
         return;
     }
     const int notches = static_cast<int>(event.deltaY);
     if (notches != 0)
-        emit slicesStepped(-notches);
+        Q_EMIT slicesStepped(-notches);
 }
 
 // The slice keys belong to the plane with the focus, before the window's own shortcuts.
@@ -97,8 +97,8 @@ bool PlaneView::event(QEvent* event) {
 
 void PlaneView::keyPressEvent(QKeyEvent* event) {
     if (const int step = sliceStep(*event)) {
-        emit activated();
-        emit slicesStepped(step);
+        Q_EMIT activated();
+        Q_EMIT slicesStepped(step);
         return;
     }
     kit::GPUView::keyPressEvent(event);
@@ -106,5 +106,5 @@ void PlaneView::keyPressEvent(QKeyEvent* event) {
 
 void PlaneView::leaveEvent(QEvent* event) {
     kit::GPUView::leaveEvent(event);
-    emit pointerLeft();
+    Q_EMIT pointerLeft();
 }

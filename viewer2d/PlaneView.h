@@ -32,7 +32,7 @@ public:
     void otherMouseDragged(const kit::Event& event) override;
     void scrollWheel(const kit::Event& event) override;
 
-signals:
+Q_SIGNALS:
     void crosshairPlaced(QPointF at);
     void windowDragged(QPointF points);
     // Slices toward the last (positive) or the first.

@@ -22,18 +22,18 @@ void QXMTKView2D::mouseDown(const kit::Event& event) {
     qCDebug(qxRender) << "mouseDown@QXMTKView2D";
     input_.deltaX = 0;
     input_.deltaY = 0;
-    emit leftPointer(location(event));
+    Q_EMIT leftPointer(location(event));
 }
 
 // Hovering must never change the window: it only moves the readout.
-void QXMTKView2D::mouseMoved(const kit::Event& event) { emit pointerMoved(location(event)); }
+void QXMTKView2D::mouseMoved(const kit::Event& event) { Q_EMIT pointerMoved(location(event)); }
 
 // Each event counts in whole points, its fraction dropped.
 void QXMTKView2D::mouseDragged(const kit::Event& event) {
     input_.deltaX += static_cast<std::int64_t>(event.deltaX);
     input_.deltaY += static_cast<std::int64_t>(event.deltaY);
-    emit pointerMoved(location(event));
-    emit leftPointer(location(event));
+    Q_EMIT pointerMoved(location(event));
+    Q_EMIT leftPointer(location(event));
 }
 
 void QXMTKView2D::otherMouseDown(const kit::Event& event) {
@@ -46,7 +46,7 @@ void QXMTKView2D::otherMouseDown(const kit::Event& event) {
 void QXMTKView2D::otherMouseDragged(const kit::Event& event) {
     input_.panX += static_cast<std::int64_t>(event.deltaX);
     input_.panY += static_cast<std::int64_t>(event.deltaY);
-    emit pointerMoved(location(event));
+    Q_EMIT pointerMoved(location(event));
 }
 
 // The event translator carries wheel fractions over, so whole notches are never lost. With
@@ -62,5 +62,5 @@ void QXMTKView2D::scrollWheel(const kit::Event& event) {
 
 void QXMTKView2D::leaveEvent(QEvent* event) {
     kit::GPUView::leaveEvent(event);
-    emit pointerLeft();
+    Q_EMIT pointerLeft();
 }

@@ -36,7 +36,7 @@ public:
     void scrollWheel(const kit::Event& event) override;
     bool acceptsFirstMouse(const kit::Event&) const override { return false; }
 
-signals:
+Q_SIGNALS:
     // Where the pointer is over the view, in its points (y up); and that it left the view.
     void pointerMoved(QPointF point);
     // Where the left button was pressed or dragged to (the crosshair tool places the point

@@ -39,8 +39,8 @@ QXRenderer2D::~QXRenderer2D() = default;
 
 void QXRenderer2D::setVolume(const QXData& volume, int photometric) {
     state_.setVolume(volume, photometric);
-    emit selectedZChanged();
-    emit placementChanged();
+    Q_EMIT selectedZChanged();
+    Q_EMIT placementChanged();
 }
 
 // Uploads the selected slice into the slice texture. A volume that is missing, shorter than
@@ -82,13 +82,13 @@ bool QXRenderer2D::updateInMTKView(kit::GPUView& view) {
     const SliceViewingState::Changes changes =
         state_.update(static_cast<QXMTKView2D&>(view).takeInput(), QSizeF(view.size()));
     if (changes.placement)
-        emit placementChanged();
+        Q_EMIT placementChanged();
     if (changes.window) {
-        emit wwChanged();
-        emit wlChanged();
+        Q_EMIT wwChanged();
+        Q_EMIT wlChanged();
     }
     if (changes.slice)
-        emit selectedZChanged();
+        Q_EMIT selectedZChanged();
     return state_.takePictureChanged();
 }
 
@@ -131,25 +131,25 @@ void QXRenderer2D::getPost(const kit::Notification& note) {
 
 void QXRenderer2D::setWl(qint64 wl) {
     state_.setWl(wl);
-    emit wlChanged();
+    Q_EMIT wlChanged();
 }
 
 void QXRenderer2D::setWw(qint64 ww) {
     state_.setWw(ww);
-    emit wwChanged();
+    Q_EMIT wwChanged();
 }
 
 void QXRenderer2D::setSelectedZ(int z) {
     state_.setSelectedZ(z);
-    emit selectedZChanged();
+    Q_EMIT selectedZChanged();
 }
 
 void QXRenderer2D::setWindow(qint64 wl, qint64 ww) {
     // Both first: an observer of one must not see half of the new window.
     state_.setWw(ww);
     state_.setWl(wl);
-    emit wwChanged();
-    emit wlChanged();
+    Q_EMIT wwChanged();
+    Q_EMIT wlChanged();
 }
 
 void QXRenderer2D::showSlice(int z) {
@@ -160,5 +160,5 @@ void QXRenderer2D::showSlice(int z) {
 
 void QXRenderer2D::resetPlacement() {
     if (state_.resetPlacement())
-        emit placementChanged();
+        Q_EMIT placementChanged();
 }

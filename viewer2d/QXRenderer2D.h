@@ -81,7 +81,7 @@ public:
     std::array<std::int32_t, 2> wlww() const { return state_.uniforms().wlww; }
     std::array<float, 4> zoomPan() const { return state_.uniforms().zoomPan; }
 
-signals:
+Q_SIGNALS:
     void wlChanged();
     void wwChanged();
     void selectedZChanged();

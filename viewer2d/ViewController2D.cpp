@@ -21,7 +21,7 @@
 
 namespace {
 
-const QColor kLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
+const QColor kOverlayLabelColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
 
 // The renderer's observed key paths, in the order they are observed.
 struct Observation {
@@ -153,7 +153,7 @@ void ViewController2D::viewDidLoad() {
     valueLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (const auto& [label, text] : initialTexts) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kLabelColor);
+        palette.setColor(QPalette::WindowText, kOverlayLabelColor);
         label->setPalette(palette);
         label->setFont(kit::systemFontOfSize(14));
         // The labels lie over the image; clicks and drags belong to the view.

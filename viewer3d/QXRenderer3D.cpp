@@ -110,7 +110,7 @@ bool QXRenderer3D::updateVolumeDataWithQXData(const QXData& record) {
     if (const std::optional<QString> failure = uploadVolume(record)) {
         volumeError_ = *failure;
         qCWarning(qxRender).noquote() << "volume not taken over:" << *failure;
-        emit volumeRefused(volumeError_);
+        Q_EMIT volumeRefused(volumeError_);
         return false;
     }
     volumeError_.clear();

@@ -92,7 +92,7 @@ public:
     float fullQualityStep() const;
     static constexpr float kReferenceLength = 1.0f;
 
-signals:
+Q_SIGNALS:
     void volumeRefused(const QString& reason);
 
 private:

@@ -8,17 +8,17 @@ namespace kit {
 
 namespace {
 
-Alert::Script& testScript() {
+Alert::Script& alertTestScript() {
     static Alert::Script script;
     return script;
 }
 
 }  // namespace
 
-void Alert::setTestScript(Script script) { testScript() = std::move(script); }
+void Alert::setTestScript(Script script) { alertTestScript() = std::move(script); }
 
 int Alert::runModal() const {
-    if (const Script& script = testScript())
+    if (const Script& script = alertTestScript())
         return script(*this);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);

@@ -8,7 +8,7 @@ namespace kit {
 
 namespace {
 
-OpenPanel::Script& testScript() {
+OpenPanel::Script& openPanelTestScript() {
     static OpenPanel::Script script;
     return script;
 }
@@ -38,11 +38,11 @@ QString nameFilter(const QStringList& types) {
 
 }  // namespace
 
-void OpenPanel::setTestScript(Script script) { testScript() = std::move(script); }
+void OpenPanel::setTestScript(Script script) { openPanelTestScript() = std::move(script); }
 
 int OpenPanel::runModal() {
     url_.clear();
-    if (const Script& script = testScript()) {
+    if (const Script& script = openPanelTestScript()) {
         const Answer answer = script(*this);
         if (answer.response == OK)
             url_ = answer.path;

@@ -14,6 +14,7 @@
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
+#include "AppWindows.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -24,15 +25,9 @@
 
 namespace {
 
-QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
-
 void close(kit::Window* window) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QAction* menuCommand(kit::Window& window, const QString& selector) {
-    return window.menuBar()->findChild<QAction*>(selector);
 }
 
 ViewController2D* content2D(const AppDelegate& delegate) {

@@ -13,6 +13,7 @@
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
+#include "AppWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +26,6 @@
 namespace {
 
 using Quality = InteractiveQuality::Quality;
-
-QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
 
 struct Frame {
     qint64 ms;

@@ -17,6 +17,7 @@
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/QXSplitView.h"
 #include "viewer3d/ViewController3D.h"
+#include "AppWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,12 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
-
-QAction* menuCommand(kit::Window& window, const QString& selector) {
-    return window.menuBar()->findChild<QAction*>(selector);
-}
 
 void clickItem(const kit::Toolbar& toolbar, const QString& identifier) {
     QWidget* button = toolbar.widgetForAction(toolbar.itemAction(toolbar.itemIdentifiers().indexOf(identifier)));

@@ -8,6 +8,9 @@
 
 #include <span>
 
+inline const QString kSpace = kit::Toolbar::spaceItemIdentifier;
+inline const QString kFlexible = kit::Toolbar::flexibleSpaceItemIdentifier;
+
 // The toolbar's shown action for an item identifier; null when the item is not on it.
 inline QAction* itemAction(const kit::Toolbar& toolbar, const QString& identifier) {
     return toolbar.itemAction(static_cast<int>(toolbar.itemIdentifiers().indexOf(identifier)));

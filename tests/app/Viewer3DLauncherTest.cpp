@@ -44,13 +44,13 @@ VolumeLoad volumeLoad(std::uint64_t width, std::uint64_t height, std::uint64_t d
     return loaded;
 }
 
-struct Fixture {
+struct Viewer3DLauncherFixture {
     VolumeDocument document;
     WindowCascade cascade;
     Viewer3DLauncher launcher{document, cascade, std::make_shared<gpu::RecordingDevice>()};
 
-    Fixture() { EXPECT_EQ(document.openSample(), std::nullopt); }
-    ~Fixture() {
+    Viewer3DLauncherFixture() { EXPECT_EQ(document.openSample(), std::nullopt); }
+    ~Viewer3DLauncherFixture() {
         for (kit::Window* w : kit::Application::shared().windows())
             delete w;
     }
@@ -65,7 +65,7 @@ void closeWindow(kit::Window* window) {
 }  // namespace
 
 TEST(Viewer3DLauncherTest, TwoSlotsWithTheirOwnTitlesAndPlacesTheThirdCommandRaisesTheSecond) {
-    Fixture f;
+    Viewer3DLauncherFixture f;
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
     ASSERT_EQ(f.windows().size(), 1);
     kit::Window* first = f.windows()[0];
@@ -149,7 +149,7 @@ TEST(Viewer3DLauncherTest, VolumesItCannotShowAreRefusedWithTheReasonAndThePath)
 // The 3D viewer gets the record, its buffer shared, hands it on to its editor, and keeps it
 // when the document loads another: it takes the volume once.
 TEST(Viewer3DLauncherTest, TheVolumeIsTakenOnceByTheRendererAndTheEditor) {
-    Fixture f;
+    Viewer3DLauncherFixture f;
     ASSERT_EQ(f.document.open(volumeLoad(8, 6, 5)), std::nullopt);
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
     ASSERT_TRUE(f.launcher.slot1().isOpen());
@@ -170,7 +170,7 @@ TEST(Viewer3DLauncherTest, TheVolumeIsTakenOnceByTheRendererAndTheEditor) {
 
 // The curves an editor leaves are the document's, and the next editor starts from them.
 TEST(Viewer3DLauncherTest, ANewEditorStartsFromTheCurvesTheDocumentHolds) {
-    Fixture f;
+    Viewer3DLauncherFixture f;
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
     CLUTOpacityModel& first = f.launcher.slot1().vc->clutopacityview()->model();
     first.newCurve();
@@ -183,7 +183,7 @@ TEST(Viewer3DLauncherTest, ANewEditorStartsFromTheCurvesTheDocumentHolds) {
 // The point found in the planes shown in the 3D window, when the user asks for it: it
 // follows the document's point, and goes when the document takes another volume.
 TEST(Viewer3DLauncherTest, TheCrosshairPointIsMarkedInThe3DViewWhenAskedFor) {
-    Fixture f;
+    Viewer3DLauncherFixture f;
     ASSERT_EQ(f.document.open(volumeLoad(8, 6, 5)), std::nullopt);
     ASSERT_EQ(f.launcher.show3DViewer(), std::nullopt);
     ViewController3D& vc = *f.launcher.slot1().vc;

@@ -14,11 +14,9 @@
 
 namespace {
 
-const QString kSpace = kit::Toolbar::spaceItemIdentifier;
-const QString kFlexible = kit::Toolbar::flexibleSpaceItemIdentifier;
-const QString kConfiguration = QStringLiteral("NSToolbar Configuration ToolBar2D");
+const QString kConfiguration2D = QStringLiteral("NSToolbar Configuration ToolBar2D");
 
-std::shared_ptr<WindowController2D> makeController() {
+std::shared_ptr<WindowController2D> makeController2D() {
     auto controller = std::make_shared<WindowController2D>();
     controller->loadWindow({});
     return controller;
@@ -28,16 +26,16 @@ kit::Toolbar* toolbarOf(const WindowController2D& controller) {
     return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar2D"));
 }
 
-struct Fixture {
-    Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
-    ~Fixture() { delete controller->window(); }
-    std::shared_ptr<WindowController2D> controller = makeController();
+struct WindowController2DFixture {
+    WindowController2DFixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration2D); }
+    ~WindowController2DFixture() { delete controller->window(); }
+    std::shared_ptr<WindowController2D> controller = makeController2D();
 };
 
 }  // namespace
 
 TEST(WindowController2DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
-    Fixture f;
+    WindowController2DFixture f;
     WindowController2D& c = *f.controller;
     EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
     kit::Toolbar* toolbar = toolbarOf(c);
@@ -59,7 +57,7 @@ TEST(WindowController2DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
 }
 
 TEST(WindowController2DTest, TheItemsTraceTheirNamesAndPostTheMode) {
-    Fixture f;
+    WindowController2DFixture f;
     kit::Toolbar* toolbar = toolbarOf(*f.controller);
     std::vector<std::pair<const void*, QString>> posted;
     const auto token = kit::NotificationCenter::defaultCenter().addObserver(
@@ -81,9 +79,9 @@ TEST(WindowController2DTest, TheItemsTraceTheirNamesAndPostTheMode) {
 
 TEST(WindowController2DTest, TheArrangementComesBackFromTheUserDefaults) {
     kit::UserDefaults::standard().setObject(QStringList({"item2", kFlexible, "item1"}),
-                                            kConfiguration + "/TB Item Identifiers");
-    kit::UserDefaults::standard().setObject(2, kConfiguration + "/TB Display Mode");
-    const auto controller = makeController();
+                                            kConfiguration2D + "/TB Item Identifiers");
+    kit::UserDefaults::standard().setObject(2, kConfiguration2D + "/TB Display Mode");
+    const auto controller = makeController2D();
     kit::Toolbar* toolbar = toolbarOf(*controller);
     EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"item2", kFlexible, "item1"}));
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -91,16 +89,16 @@ TEST(WindowController2DTest, TheArrangementComesBackFromTheUserDefaults) {
     // A change the user makes is saved for the next window.
     toolbar->removeItemAtIndex(1);
     delete controller->window();
-    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration + "/TB Item Identifiers").toStringList(),
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration2D + "/TB Item Identifiers").toStringList(),
               QStringList({"item2", "item1"}));
-    const auto next = makeController();
+    const auto next = makeController2D();
     EXPECT_EQ(toolbarOf(*next)->itemIdentifiers(), QStringList({"item2", "item1"}));
     delete next->window();
-    kit::UserDefaults::standard().removeObjectForKey(kConfiguration);
+    kit::UserDefaults::standard().removeObjectForKey(kConfiguration2D);
 }
 
 TEST(WindowController2DTest, ClosingTheWindowLetsGoOfIt) {
-    Fixture f;
+    WindowController2DFixture f;
     const std::unique_ptr<kit::Window> window(f.controller->window());
     f.controller->windowWillClose();
     EXPECT_EQ(f.controller->window(), nullptr);

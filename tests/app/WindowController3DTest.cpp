@@ -22,11 +22,9 @@
 
 namespace {
 
-const QString kSpace = kit::Toolbar::spaceItemIdentifier;
-const QString kFlexible = kit::Toolbar::flexibleSpaceItemIdentifier;
-const QString kConfiguration = QStringLiteral("NSToolbar Configuration ToolBar3D");
+const QString kConfiguration3D = QStringLiteral("NSToolbar Configuration ToolBar3D");
 
-std::shared_ptr<WindowController3D> makeController() {
+std::shared_ptr<WindowController3D> makeController3D() {
     auto controller = std::make_shared<WindowController3D>();
     controller->loadWindow([] { return std::make_unique<ViewController3D>(std::make_shared<gpu::RecordingDevice>()); });
     return controller;
@@ -36,17 +34,17 @@ kit::Toolbar* toolbarOf(const WindowController3D& controller) {
     return controller.window()->findChild<kit::Toolbar*>(QStringLiteral("ToolBar3D"));
 }
 
-struct Fixture {
-    Fixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration); }
-    ~Fixture() { delete controller->window(); }
-    std::shared_ptr<WindowController3D> controller = makeController();
+struct WindowController3DFixture {
+    WindowController3DFixture() { kit::UserDefaults::standard().removeObjectForKey(kConfiguration3D); }
+    ~WindowController3DFixture() { delete controller->window(); }
+    std::shared_ptr<WindowController3D> controller = makeController3D();
     ViewController3D& content() const { return *controller->vc(); }
 };
 
 }  // namespace
 
 TEST(WindowController3DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
-    Fixture f;
+    WindowController3DFixture f;
     WindowController3D& c = *f.controller;
     EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.9f));
     EXPECT_EQ(c.vc(), c.window()->contentViewController());
@@ -72,7 +70,7 @@ TEST(WindowController3DTest, TheWindowGetsItsBackgroundAndTheToolbarItsTables) {
 }
 
 TEST(WindowController3DTest, TheItemsToggleTheContentAndTraceToTheDebugLog) {
-    Fixture f;
+    WindowController3DFixture f;
     kit::Toolbar* toolbar = toolbarOf(*f.controller);
     ViewController3D& content = f.content();
     content.view()->resize(400, 700);
@@ -100,7 +98,7 @@ TEST(WindowController3DTest, TheItemsToggleTheContentAndTraceToTheDebugLog) {
 
 // The editor's Close sends "hideCLUT" up the responder chain from the editor.
 TEST(WindowController3DTest, TheEditorsCloseReachesItsController) {
-    Fixture f;
+    WindowController3DFixture f;
     ViewController3D& content = f.content();
     content.view()->resize(400, 700);
     content.showCLUT();
@@ -110,7 +108,7 @@ TEST(WindowController3DTest, TheEditorsCloseReachesItsController) {
 }
 
 TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
-    Fixture f;
+    WindowController3DFixture f;
     QMenuBar& bar = *f.controller->window()->menuBar();
     QMenu* rendering = nullptr;
     for (QAction* a : bar.actions())
@@ -126,7 +124,7 @@ TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
 
     VolumeViewingState& state = f.content().renderer()->state();
     const auto checks = [&] {
-        emit rendering->aboutToShow();
+        Q_EMIT rendering->aboutToShow();
         return std::pair{colour->isChecked(), grey->isChecked()};
     };
     EXPECT_EQ(state.clutmode(), 0);
@@ -150,25 +148,25 @@ TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
 
 TEST(WindowController3DTest, TheArrangementComesBackFromTheUserDefaults) {
     kit::UserDefaults::standard().setObject(QStringList({"item5", kFlexible, "item1", "item2"}),
-                                            kConfiguration + "/TB Item Identifiers");
-    kit::UserDefaults::standard().setObject(2, kConfiguration + "/TB Display Mode");
-    const auto controller = makeController();
+                                            kConfiguration3D + "/TB Item Identifiers");
+    kit::UserDefaults::standard().setObject(2, kConfiguration3D + "/TB Display Mode");
+    const auto controller = makeController3D();
     kit::Toolbar* toolbar = toolbarOf(*controller);
     EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"item5", kFlexible, "item1"})) << "item2 is not allowed";
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     toolbar->insertItemWithItemIdentifier("item4", 1);
     delete controller->window();
-    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration + "/TB Item Identifiers").toStringList(),
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(kConfiguration3D + "/TB Item Identifiers").toStringList(),
               QStringList({"item5", "item4", kFlexible, "item1"}));
-    const auto next = makeController();
+    const auto next = makeController3D();
     EXPECT_EQ(toolbarOf(*next)->itemIdentifiers(), QStringList({"item5", "item4", kFlexible, "item1"}));
     delete next->window();
-    kit::UserDefaults::standard().removeObjectForKey(kConfiguration);
+    kit::UserDefaults::standard().removeObjectForKey(kConfiguration3D);
 }
 
 TEST(WindowController3DTest, ClosingTheWindowLetsGoOfIt) {
-    Fixture f;
+    WindowController3DFixture f;
     const std::unique_ptr<kit::Window> window(f.controller->window());
     f.controller->windowWillClose();
     EXPECT_EQ(f.controller->window(), nullptr);

@@ -11,6 +11,7 @@
 #include "viewer2d/QXRenderer2D.h"
 #include "viewer2d/ViewController2D.h"
 #include "viewer3d/ViewController3D.h"
+#include "AppWindows.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QList<kit::Window*> windows() { return kit::Application::shared().windows(); }
 
 QList<kit::Window*> windowsWith(const char* contentClass) {
     QList<kit::Window*> found;

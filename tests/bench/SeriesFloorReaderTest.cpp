@@ -3,6 +3,7 @@
 // stacks must be every file's pixels in name order, whatever the syntax or the number of
 // threads, and a file it cannot use must stop it with the file's name and the reason.
 #include "../loading/DicomFixture.h"
+#include "../support/PydicomFiles.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -45,10 +46,6 @@ QByteArray slice(int index, int columns = 4) {
 
 bool writeSlice(const QString& path, int index, E_TransferSyntax xfer = EXS_LittleEndianExplicit, int columns = 4) {
     return fixture::write(path, fixture::image(columns, 3), slice(index, columns), xfer);
-}
-
-QString pydicomFile(const char* name) {
-    return QStringLiteral(QX_PYDICOM_TEST_FILES "/") + QLatin1String(name);
 }
 
 // The pixel data as stored in a little-endian file, read by DCMTK as a whole.

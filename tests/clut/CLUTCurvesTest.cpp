@@ -1,12 +1,10 @@
 #include "clut/CLUTCurves.h"
+#include "ChannelColours.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QColor kRed = QColor::fromRgbF(1, 0, 0);
-const QColor kGreen = QColor::fromRgbF(0, 1, 0);
-const QColor kBlue = QColor::fromRgbF(0, 0, 1);
 
 CurvePoints fourPoints(double x0) {
     return {{x0, 0.1}, {x0 + 100, 0.2}, {x0 + 200, 0.3}, {x0 + 300, 0.4}};

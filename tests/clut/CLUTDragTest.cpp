@@ -5,7 +5,7 @@
 
 namespace {
 
-const QTransform kMapping(1, 0, 0, 200, 0, 0);
+const QTransform kDragMapping(1, 0, 0, 200, 0, 0);
 
 std::vector<double> ysOf(const CurvePoints& curve) {
     std::vector<double> ys;
@@ -18,7 +18,7 @@ std::vector<double> ysOf(const CurvePoints& curve) {
 
 TEST(CLUTDragTest, StretchingFromAnEndKeepsTheOtherEndInPlace) {
     const CurvePoints curve{{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.2}};
-    const CLUTDrag drag(kMapping);
+    const CLUTDrag drag(kDragMapping);
     struct Case {
         const char* what;
         bool first;
@@ -42,7 +42,7 @@ TEST(CLUTDragTest, StretchingFromAnEndKeepsTheOtherEndInPlace) {
 TEST(CLUTDragTest, SymmetricStretchLeavesPointsNearTheControlPoint) {
     // Control point x 300; the middle points lie 20 from it.
     const CurvePoints curve{{100, 0.2}, {280, 0.4}, {320, 0.4}, {500, 0.2}};
-    const CLUTDrag drag(kMapping);
+    const CLUTDrag drag(kDragMapping);
     // Apart by 30: the first end moves 30 left, the control point to 285; the second point
     // would move 3 points to 277, within 10 of it, and stays; the third moves 3 to 323.
     expectXs(drag.stretchSymmetrically(curve, 30), {70, 280, 323, 530});
@@ -54,7 +54,7 @@ TEST(CLUTDragTest, SymmetricStretchLeavesPointsNearTheControlPoint) {
 
 TEST(CLUTDragTest, MovingTheCurveRaisesAllButTheFirstPointAndClamps) {
     const CurvePoints curve{{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.95}};
-    const CLUTDrag drag(kMapping);
+    const CLUTDrag drag(kDragMapping);
     struct Case {
         double dx, dy;
         std::vector<double> xs, ys;

@@ -2,6 +2,7 @@
 
 #include "RecordingDelegate.h"
 #include "kit/core/DelayedCall.h"
+#include "ChannelColours.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor kRed = QColor::fromRgbF(1, 0, 0);
-const QColor kGreen = QColor::fromRgbF(0, 1, 0);
-const QColor kBlue = QColor::fromRgbF(0, 0, 1);
 
 CurvePoints curveFrom(double x0) {
     return {{x0, 0.1}, {x0 + 10, 0.2}, {x0 + 20, 0.3}, {x0 + 30, 0.4}};

@@ -1,13 +1,12 @@
 #include "MouseFixture.h"
 #include "CurveExpectations.h"
+#include "PresetCurves.h"
 
 using namespace std::chrono_literals;
 using HotSpot = CLUTSideBar::HotSpot;
 
 namespace {
 
-const CurvePoints kBlue{{50, 0.157}, {130, 0.371}, {232, 0.5}, {532, 0.713}};
-const CurvePoints kRed{{50, 0.618}, {85, 0.868}, {395, 0.766}, {532, 0.443}};
 
 }  // namespace
 
@@ -21,9 +20,9 @@ TEST_F(MouseFixture, APressSelectsAPointWithinEightPoints) {
         SCOPED_TRACE(testing::Message() << c.offset.x() << ", " << c.offset.y());
         model.unselectPoints();
         model.curves().setSelectedCurveIndex(2);
-        press(viewOf(kBlue[1]) + c.offset);
+        press(viewOf(kBluePreset[1]) + c.offset);
         release();
-        EXPECT_EQ(model.selection().matches(kBlue[1]), c.selects);
+        EXPECT_EQ(model.selection().matches(kBluePreset[1]), c.selects);
         EXPECT_EQ(model.selectedCurveIndex(), c.selects ? 0 : 2);
     }
 }
@@ -31,28 +30,28 @@ TEST_F(MouseFixture, APressSelectsAPointWithinEightPoints) {
 TEST_F(MouseFixture, APressOnAPointExportsItsCurveAtOnce) {
     model.curves().setSelectedCurveIndex(0);
     renderer.exports.clear();
-    press(viewOf(kRed[2]));
+    press(viewOf(kRedPreset[2]));
     ASSERT_EQ(renderer.slotIndexes(), std::vector<qint32>{0});
-    EXPECT_EQ(renderer.exports[0].points, kRed);
-    EXPECT_EQ(model.selection().selectedPoint(), kRed[2]);
+    EXPECT_EQ(renderer.exports[0].points, kRedPreset);
+    EXPECT_EQ(model.selection().selectedPoint(), kRedPreset[2]);
     EXPECT_EQ(model.selectedCurveIndex(), 2);
 }
 
 TEST_F(MouseFixture, DraggingFromEmptySpacePansOnlyAlongTheValueAxis) {
     press({450, 10});
     EXPECT_FALSE(model.selection().isAnyPointSelected());
-    const QPointF before = viewOf(kBlue[1]);
+    const QPointF before = viewOf(kBluePreset[1]);
     dragBy(25, 3);
     EXPECT_EQ(model.zoomFixedPoint(), -25);
-    EXPECT_EQ(viewOf(kBlue[1]), before + QPointF(25, 0)) << "the drawing moves with the pointer";
+    EXPECT_EQ(viewOf(kBluePreset[1]), before + QPointF(25, 0)) << "the drawing moves with the pointer";
     dragBy(2, 20);
     EXPECT_EQ(model.zoomFixedPoint(), -25) << "a mostly vertical drag does not pan";
     release();
-    EXPECT_EQ(curve(0), kBlue);
+    EXPECT_EQ(curve(0), kBluePreset);
 }
 
 TEST_F(MouseFixture, AMiddlePointStopsTenUnitsShortOfItsNeighbour) {
-    press(viewOf(kBlue[1]));
+    press(viewOf(kBluePreset[1]));
     dragBy(300 - 130, -10);
     EXPECT_EQ(curve(0)[1], QPointF(222, (74.2 + 10) / 200)) << "x stopped 10 short of 232";
     EXPECT_EQ(model.selection().selectedPoint(), curve(0)[1]);
@@ -68,15 +67,15 @@ TEST_F(MouseFixture, DraggingAControlPointUpRaisesAllButTheFirstPointAndClamps) 
     ASSERT_TRUE(model.selection().matches(control)) << "the blue curve is selected";
     dragBy(0, -20);
     for (qint32 j = 0; j < 4; ++j)
-        EXPECT_NEAR(viewOf(curve(0)[j]).y(), viewOf(kBlue[j]).y() + (j == 0 ? 0 : 20), 1e-9) << j;
-    EXPECT_EQ(curve(0)[0], kBlue[0]);
+        EXPECT_NEAR(viewOf(curve(0)[j]).y(), viewOf(kBluePreset[j]).y() + (j == 0 ? 0 : 20), 1e-9) << j;
+    EXPECT_EQ(curve(0)[0], kBluePreset[0]);
     EXPECT_EQ(model.selection().selectedPoint(), model.controlPointForCurveAtIndex(0)) << "the curve stays selected";
     dragBy(0, -200);
     EXPECT_EQ(curve(0)[1].y(), 0.999);
     EXPECT_EQ(curve(0)[3].y(), 0.999);
-    EXPECT_EQ(curve(0)[0], kBlue[0]);
+    EXPECT_EQ(curve(0)[0], kBluePreset[0]);
     release();
-    EXPECT_EQ(xsOf(curve(0)), xsOf(kBlue));
+    EXPECT_EQ(xsOf(curve(0)), xsOf(kBluePreset));
     EXPECT_EQ(curve(1)[1].y(), 0.748) << "the green curve did not move";
 }
 
@@ -104,7 +103,7 @@ TEST_F(MouseFixture, OptionDragOfAControlPointStretchesSymmetrically) {
 }
 
 TEST_F(MouseFixture, ADragExportsProvisionallyAndTheFinalExportFollowsHalfASecondAfterTheLastMove) {
-    press(viewOf(kRed[2]));
+    press(viewOf(kRedPreset[2]));
     renderer.exports.clear();
     for (int i = 0; i < 3; ++i) {
         dragBy(5, 0);
@@ -124,7 +123,7 @@ TEST_F(MouseFixture, ADragExportsProvisionallyAndTheFinalExportFollowsHalfASecon
 }
 
 TEST_F(MouseFixture, AGestureIsOneUndoStep) {
-    press(viewOf(kBlue[1]));
+    press(viewOf(kBluePreset[1]));
     dragBy(20, -10);
     dragBy(20, -10);
     release();
@@ -134,10 +133,10 @@ TEST_F(MouseFixture, AGestureIsOneUndoStep) {
     const auto afterBoth = model.curves().curves();
 
     model.undo();
-    EXPECT_EQ(curve(2), kRed) << "the curve move is undone whole";
-    EXPECT_NE(curve(0), kBlue);
+    EXPECT_EQ(curve(2), kRedPreset) << "the curve move is undone whole";
+    EXPECT_NE(curve(0), kBluePreset);
     model.undo();
-    EXPECT_EQ(curve(0), kBlue) << "the point drag is undone whole";
+    EXPECT_EQ(curve(0), kBluePreset) << "the point drag is undone whole";
     EXPECT_FALSE(model.canUndo());
     model.redo();
     model.redo();
@@ -148,17 +147,17 @@ TEST_F(MouseFixture, AGestureIsOneUndoStep) {
     press({450, 10});
     release();
     model.undo();
-    EXPECT_EQ(curve(2), kRed);
+    EXPECT_EQ(curve(2), kRedPreset);
 }
 
 TEST_F(MouseFixture, APressWithoutItsReleaseStillEndsItsStep) {
-    press(viewOf(kBlue[1]));
+    press(viewOf(kBluePreset[1]));
     dragBy(20, 0);
     press({450, 10});  // the release went elsewhere
     release();
     EXPECT_TRUE(model.canUndo());
     model.undo();
-    EXPECT_EQ(curve(0), kBlue);
+    EXPECT_EQ(curve(0), kBluePreset);
 }
 
 TEST_F(MouseFixture, HoverNamesTheValueOrTheHotSpot) {
@@ -221,7 +220,7 @@ TEST_F(MouseFixture, APressOnASegmentSelectsThatPlace) {
     EXPECT_EQ(model.selectedCurveIndex(), 1) << "the selected curve stays";
     EXPECT_EQ(renderer.slotIndexes(), (std::vector<qint32>{1, 1})) << "the press and the segment hit send it";
     dragBy(10, 10);
-    EXPECT_EQ(curve(0), kBlue) << "nothing matches the place";
+    EXPECT_EQ(curve(0), kBluePreset) << "nothing matches the place";
     renderer.exports.clear();
     release();
     EXPECT_EQ(renderer.slotIndexes(), std::vector<qint32>{1}) << "but the release sends the selected curve";

@@ -2,6 +2,9 @@
 
 #include "RecordingDelegate.h"
 #include "VolumeFixture.h"
+#include "ChannelColours.h"
+#include "CurveExpectations.h"
+#include "PresetCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor kRed = QColor::fromRgbF(1, 0, 0);
-const QColor kGreen = QColor::fromRgbF(0, 1, 0);
-const QColor kBlue = QColor::fromRgbF(0, 0, 1);
-const QColor kWhite = QColor::fromRgbF(1, 1, 1);
-const QColor kBlack = QColor::fromRgbF(0, 0, 0);
 
-const CurvePoints kRedPreset{{50, 0.618}, {85, 0.868}, {395, 0.766}, {532, 0.443}};
-const CurvePoints kGreenPreset{{50, 0.41}, {214, 0.748}, {390, 0.58}, {532, 0.571}};
-const CurvePoints kBluePreset{{50, 0.157}, {130, 0.371}, {232, 0.5}, {532, 0.713}};
 
 // Every value of the CT range, the higher ones more often, so that no pass trims the axis.
 QXData ctRangeVolume() {
@@ -27,13 +22,6 @@ QXData ctRangeVolume() {
     for (int v = -1024; v <= 3071; ++v)
         voxels.insert(voxels.end(), std::size_t(1 + (v + 1024) / 100), std::int16_t(v));
     return volumeOf(voxels);
-}
-
-std::vector<double> xsOf(const CurvePoints& curve) {
-    std::vector<double> xs;
-    for (const QPointF& p : curve)
-        xs.push_back(p.x());
-    return xs;
 }
 
 struct ModelFixture : ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include "clut/editor/CursorLabel.h"
 #include "kit/ui/WidgetResponderChain.h"
+#include "PresetCurves.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -14,7 +15,6 @@ using HotSpot = CLUTSideBar::HotSpot;
 
 namespace {
 
-const CurvePoints kBlue{{50, 0.157}, {130, 0.371}, {232, 0.5}, {532, 0.713}};
 
 // The 3D window's controller as far as the editor sees it: the next link of its chain.
 struct Host : QWidget, kit::Responder {
@@ -43,7 +43,7 @@ struct ViewFixture : EditorFixture {
 };
 
 TEST_F(ViewFixture, TheHandOverSendsTheColourCurvesAndLeavesNothingToUndo) {
-    EXPECT_EQ(curve(0), kBlue);
+    EXPECT_EQ(curve(0), kBluePreset);
     EXPECT_EQ(renderer.slotIndexes(), (std::vector<qint32>{0, 1, 2}));
     EXPECT_TRUE(view.acceptsMouseMovedEvents());
     EXPECT_FALSE(kit::canSendAction("undo:", &view)) << "the editor answers, with nothing to undo";
@@ -52,7 +52,7 @@ TEST_F(ViewFixture, TheHandOverSendsTheColourCurvesAndLeavesNothingToUndo) {
 }
 
 TEST_F(ViewFixture, TheEditMenuUndoesAndRedoesAWholeDrag) {
-    const QPointF start = viewOf(kBlue[1]);
+    const QPointF start = viewOf(kBluePreset[1]);
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, start));
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(10, 10), 10, -10));
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(30, 20), 20, -10));
@@ -67,8 +67,8 @@ TEST_F(ViewFixture, TheEditMenuUndoesAndRedoesAWholeDrag) {
     EXPECT_TRUE(kit::canSendAction("undo:", &view));
     renderer.exports.clear();
     ASSERT_TRUE(kit::sendAction("undo:", nullptr, &view));
-    EXPECT_EQ(curve(0), kBlue);
-    EXPECT_EQ(renderer.exports.back().points, kBlue) << "the renderer follows";
+    EXPECT_EQ(curve(0), kBluePreset);
+    EXPECT_EQ(renderer.exports.back().points, kBluePreset) << "the renderer follows";
     EXPECT_FALSE(kit::canSendAction("undo:", &view));
     ASSERT_TRUE(kit::canSendAction("redo:", &view));
     kit::sendAction("redo:", nullptr, &view);
@@ -77,7 +77,7 @@ TEST_F(ViewFixture, TheEditMenuUndoesAndRedoesAWholeDrag) {
 
 TEST_F(ViewFixture, QtMouseEventsDragAPointWithOptionStretching) {
     makeActive();
-    const QPointF first = viewOf(kBlue[0]);
+    const QPointF first = viewOf(kBluePreset[0]);
     const QPoint press(int(first.x()), int(kHeight - first.y()));
     QTest::mousePress(&view, Qt::LeftButton, Qt::AltModifier, press);
     QMouseEvent move(QEvent::MouseMove, QPointF(press - QPoint(20, 0)), view.mapToGlobal(QPointF(press - QPoint(20, 0))),
@@ -112,7 +112,7 @@ TEST_F(ViewFixture, AddThenRemoveThroughTheSideBar) {
     hover(remove);
     click(remove);
     EXPECT_EQ(view.model().curves().count(), 3);
-    EXPECT_EQ(curve(0), kBlue);
+    EXPECT_EQ(curve(0), kBluePreset);
 
     // The three colour curves stay.
     view.model().selectCurveAtIndex(0);
@@ -153,7 +153,7 @@ TEST_F(ViewFixture, HoverNeedsTheActiveWindowAndShowsTheValueBesideThePointer) {
 
 TEST_F(ViewFixture, SavedCurvesStartTheNextEditor) {
     makeActive();
-    const QPointF start = viewOf(kBlue[2]);
+    const QPointF start = viewOf(kBluePreset[2]);
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDown, start));
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseDragged, start + QPointF(40, 0), 40, 0));
     view.dispatch(syntheticEvent(kit::Event::Type::LeftMouseUp, start + QPointF(40, 0)));

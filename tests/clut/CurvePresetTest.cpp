@@ -8,7 +8,7 @@ namespace {
 
 using Xs = std::array<double, 4>;
 
-Xs xsOf(const CurvePoints& points) {
+Xs fourXsOf(const CurvePoints& points) {
     EXPECT_EQ(points.size(), 4);
     return {points[0].x(), points[1].x(), points[2].x(), points[3].x()};
 }
@@ -17,7 +17,7 @@ CurvePoints curveAt(const Xs& x) {
     return {{x[0], 0}, {x[1], 0}, {x[2], 0}, {x[3], 0}};
 }
 
-void expectXs(const Xs& actual, const Xs& expected) {
+void expectFourXs(const Xs& actual, const Xs& expected) {
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(actual[i], expected[i], 1e-9) << "x" << i;
 }
@@ -72,7 +72,7 @@ TEST(CurvePresetTest, PlacementsAndOverlapSteps) {
         QList<CurvePoints> existing;
         for (const Xs& x : c.existing)
             existing.append(curveAt(x));
-        expectXs(xsOf(c.preset.points(c.window, c.HUmin, c.HUmax, c.volume, existing)), c.expected);
+        expectFourXs(fourXsOf(c.preset.points(c.window, c.HUmin, c.HUmax, c.volume, existing)), c.expected);
     }
 }
 

@@ -1,14 +1,12 @@
 #include "clut/editor/SavedCurves.h"
 
 #include "kit/core/UserDefaults.h"
+#include "ChannelColours.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QColor kRed = QColor::fromRgbF(1, 0, 0);
-const QColor kGreen = QColor::fromRgbF(0, 1, 0);
-const QColor kBlue = QColor::fromRgbF(0, 0, 1);
 
 struct SavedCurvesFixture : ::testing::Test {
     kit::UserDefaults& defaults = kit::UserDefaults::standard();

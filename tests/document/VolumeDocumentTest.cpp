@@ -6,6 +6,7 @@
 #include "loading/series/SeriesReader.h"
 
 #include "../loading/SeriesFixture.h"
+#include "../support/WriteFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,11 +26,6 @@ void ensureApplication() {
     static char name[] = "VolumeDocumentTest";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray samples(int count, std::int16_t first = 0) {

@@ -1,5 +1,6 @@
 #include "loading/jpeg2000/DJPEG2KDecoder.h"
 #include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
+#include "../support/PydicomFiles.h"
 
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dctk.h>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string pydicom(const char* name) {
-    return std::string(QX_PYDICOM_TEST_FILES) + "/" + name;
-}
 
 std::vector<Uint8> firstFrame(DcmDataset& dataset, OFCondition& status, OFString& colorModel) {
     DcmElement* element = nullptr;
@@ -66,7 +63,7 @@ TEST_F(DJPEG2KDecoderTest, DecodesLikeGdcm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         DcmFileFormat file;
-        ASSERT_TRUE(file.loadFile(pydicom(c.file).c_str()).good());
+        ASSERT_TRUE(file.loadFile(pydicomFile(c.file).toStdString().c_str()).good());
         OFCondition status;
         OFString colorModel;
         const auto frame = firstFrame(*file.getDataset(), status, colorModel);
@@ -87,7 +84,7 @@ TEST_F(DJPEG2KDecoderTest, DecodesLikeGdcm) {
 
 TEST_F(DJPEG2KDecoderTest, BrokenStreamFailsCleanly) {
     DcmFileFormat file;
-    ASSERT_TRUE(file.loadFile(pydicom("JPEG2000-embedded-sequence-delimiter.dcm").c_str()).good());
+    ASSERT_TRUE(file.loadFile(pydicomFile("JPEG2000-embedded-sequence-delimiter.dcm").toStdString().c_str()).good());
     OFCondition status;
     OFString colorModel;
     firstFrame(*file.getDataset(), status, colorModel);
@@ -100,7 +97,7 @@ class DJPEG2KFragmentsTest : public DJPEG2KDecoderTest {
 protected:
     void SetUp() override {
         DcmFileFormat source;
-        ASSERT_TRUE(source.loadFile(pydicom("MR_small_jp2klossless.dcm").c_str()).good());
+        ASSERT_TRUE(source.loadFile(pydicomFile("MR_small_jp2klossless.dcm").toStdString().c_str()).good());
         DcmElement* element = nullptr;
         DcmPixelSequence* sequence = nullptr;
         DcmPixelItem* item = nullptr;
@@ -113,7 +110,7 @@ protected:
         codestream.assign(data, data + item->getLength());
 
         DcmFileFormat plain;
-        ASSERT_TRUE(plain.loadFile(pydicom("MR_small.dcm").c_str()).good());
+        ASSERT_TRUE(plain.loadFile(pydicomFile("MR_small.dcm").toStdString().c_str()).good());
         expected = nativePixels(*plain.getDataset());
         ASSERT_EQ(expected.size(), 64u * 64u * 2u);
     }

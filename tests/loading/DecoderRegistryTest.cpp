@@ -1,4 +1,5 @@
 #include "loading/dicom/QXDicomFile.h"
+#include "../support/PydicomFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,13 @@
 
 namespace {
 
-QString pydicom(const char* name) {
-    return QStringLiteral(QX_PYDICOM_TEST_FILES "/") + QLatin1String(name);
-}
-
 // The loader's workers start on a fresh process: the first files of every decoder family
 // arrive together, so registration races with registration and with decoding.
 TEST(DecoderRegistry, ManyThreadsDecodeEverySyntaxFamilyAtOnce) {
     const QString files[] = {
-        pydicom("MR_small.dcm"),
-        pydicom("MR_small_jpeg_ls_lossless.dcm"),
-        pydicom("MR_small_jp2klossless.dcm"),
+        pydicomFile("MR_small.dcm"),
+        pydicomFile("MR_small_jpeg_ls_lossless.dcm"),
+        pydicomFile("MR_small_jp2klossless.dcm"),
     };
     constexpr int kThreads = 12;
     constexpr int kRounds = 6;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include "tests/support/Deflated.h"
+#include "../support/WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,11 +265,6 @@ QByteArray littleEndian() {
     QByteArray bytes(sizeof(kSamples), Qt::Uninitialized);
     qToLittleEndian<std::int16_t>(kSamples.data(), kSamples.size(), bytes.data());
     return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct DataCase {

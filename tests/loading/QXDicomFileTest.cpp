@@ -2,6 +2,7 @@
 
 #include "DicomFixture.h"
 #include "J2KFixture.h"
+#include "../support/PydicomFiles.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -16,12 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-const QString kPydicom = QStringLiteral(QX_PYDICOM_TEST_FILES);
-
-QString pydicom(const char* name) {
-    return kPydicom + QLatin1Char('/') + QLatin1String(name);
-}
 
 std::vector<std::int16_t> samples(const QXDicomFile& record) {
     if (!record.data())
@@ -72,10 +67,10 @@ protected:
 };
 
 TEST(QXDicomFilePydicom, MrSmallYieldsTheSameSamplesInEverySyntax) {
-    const auto reference = QXDicomFile::initWithDCMFile3(pydicom("MR_small.dcm"));
+    const auto reference = QXDicomFile::initWithDCMFile3(pydicomFile("MR_small.dcm"));
     ASSERT_TRUE(reference && reference->data());
     // Signed samples without rescale: the stored words themselves.
-    EXPECT_EQ(*reference->data(), storedPixels(pydicom("MR_small.dcm")));
+    EXPECT_EQ(*reference->data(), storedPixels(pydicomFile("MR_small.dcm")));
 
     const struct {
         const char* file;
@@ -91,7 +86,7 @@ TEST(QXDicomFilePydicom, MrSmallYieldsTheSameSamplesInEverySyntax) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto record = QXDicomFile::initWithDCMFile3(pydicom(c.file));
+        const auto record = QXDicomFile::initWithDCMFile3(pydicomFile(c.file));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->xfer2(), QLatin1String(c.xfer2));
         ASSERT_TRUE(record->data());
@@ -100,7 +95,7 @@ TEST(QXDicomFilePydicom, MrSmallYieldsTheSameSamplesInEverySyntax) {
 }
 
 TEST(QXDicomFilePydicom, CtSmallHeader) {
-    const auto record = QXDicomFile::initWithDCMFile3(pydicom("CT_small.dcm"));
+    const auto record = QXDicomFile::initWithDCMFile3(pydicomFile("CT_small.dcm"));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->patientName(), QStringLiteral("CompressedSamples^CT1"));
     EXPECT_EQ(record->patientID(), QStringLiteral("1CT1"));
@@ -127,7 +122,7 @@ TEST(QXDicomFilePydicom, CtSmallHeader) {
     EXPECT_DOUBLE_EQ((*record->imageOrientationPatient())[4], 1.0);
 
     // Signed stored values plus the intercept of -1024.
-    const QByteArray stored = storedPixels(pydicom("CT_small.dcm"));
+    const QByteArray stored = storedPixels(pydicomFile("CT_small.dcm"));
     const auto out = samples(*record);
     ASSERT_EQ(out.size(), 128u * 128u);
     for (std::size_t i = 0; i < out.size(); i += 331) {
@@ -153,14 +148,14 @@ TEST(QXDicomFilePydicom, ColourFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto record = QXDicomFile::initWithDCMFile3(pydicom(c.file));
+        const auto record = QXDicomFile::initWithDCMFile3(pydicomFile(c.file));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->xfer2(), QLatin1String(c.xfer2));
         EXPECT_EQ(record->xferKeyword(), QLatin1String(c.keyword));
         ASSERT_EQ(bool(record->data()), c.hasData);
         if (!c.hasData)
             continue;
-        const QByteArray rgb = storedPixels(pydicom(c.file));
+        const QByteArray rgb = storedPixels(pydicomFile(c.file));
         const auto bgra = pixelBytes(*record);
         const std::size_t n = record->width() * record->height();
         ASSERT_EQ(bgra.size(), 4 * n);
@@ -178,7 +173,7 @@ TEST(QXDicomFilePydicom, ColourFiles) {
 
 TEST(QXDicomFilePydicom, Jpeg2000ColourDecodesToGdcmsRgb) {
     // A YBR_RCT stream decodes to RGB; GDCM's decoding of the same file hashes to this.
-    const auto record = QXDicomFile::initWithDCMFile3(pydicom("GDCMJ2K_TextGBR.dcm"));
+    const auto record = QXDicomFile::initWithDCMFile3(pydicomFile("GDCMJ2K_TextGBR.dcm"));
     ASSERT_TRUE(record && record->data());
     EXPECT_EQ(record->photinterpret(), QStringLiteral("RGB"));
     const auto bgra = pixelBytes(*record);
@@ -190,11 +185,11 @@ TEST(QXDicomFilePydicom, Jpeg2000ColourDecodesToGdcmsRgb) {
 }
 
 TEST(QXDicomFilePydicom, DeflatedEightBitImageIsWidened) {
-    const auto record = QXDicomFile::initWithDCMFile3(pydicom("image_dfl.dcm"));
+    const auto record = QXDicomFile::initWithDCMFile3(pydicomFile("image_dfl.dcm"));
     ASSERT_TRUE(record && record->data());
     EXPECT_EQ(record->xfer2(), QStringLiteral("OTHER"));
     EXPECT_EQ(record->xferKeyword(), QStringLiteral("DeflatedExplicitVRLittleEndian"));
-    const QByteArray stored = storedPixels(pydicom("image_dfl.dcm"));
+    const QByteArray stored = storedPixels(pydicomFile("image_dfl.dcm"));
     const auto out = samples(*record);
     ASSERT_EQ(out.size(), 512u * 512u);
     ASSERT_GE(stored.size(), 512 * 512);
@@ -213,13 +208,13 @@ TEST(QXDicomFilePydicom, BrokenFilesYieldNoRecordOrNoData) {
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.dcm"))).constData(), 0600), 0);
 
     const QString cases[] = {
-        pydicom("MR_truncated.dcm"),
-        pydicom("rtplan_truncated.dcm"),
-        pydicom("badVR.dcm"),
-        pydicom("JPEG2000-embedded-sequence-delimiter.dcm"),
-        pydicom("liver_1frame.dcm"),  // 1 bit allocated
-        pydicom("rtdose_1frame.dcm"),  // 32 bits allocated
-        pydicom("rtplan.dcm"),         // no image at all
+        pydicomFile("MR_truncated.dcm"),
+        pydicomFile("rtplan_truncated.dcm"),
+        pydicomFile("badVR.dcm"),
+        pydicomFile("JPEG2000-embedded-sequence-delimiter.dcm"),
+        pydicomFile("liver_1frame.dcm"),  // 1 bit allocated
+        pydicomFile("rtdose_1frame.dcm"),  // 32 bits allocated
+        pydicomFile("rtplan.dcm"),         // no image at all
         dir.filePath(QStringLiteral("notes.dcm")),
         dir.filePath(QStringLiteral("empty.dcm")),
         dir.filePath(QStringLiteral("missing.dcm")),

@@ -4,6 +4,7 @@
 #include "loading/VolumeLoader.h"
 
 #include "SeriesFixture.h"
+#include "../support/WriteFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,11 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray samples(int count) {
     QByteArray bytes;

@@ -32,11 +32,11 @@ public:
 };
 
 // A 512 x 512 slice of 0.625 mm pixels (320 mm square) unless told otherwise.
-struct Fixture {
+struct AnnotationViewFixture {
     RecordingView view;
     AnnotationView* overlay;
 
-    explicit Fixture(QSize size, bool laidOut = true) {
+    explicit AnnotationViewFixture(QSize size, bool laidOut = true) {
         view.resize(size);
         overlay = new AnnotationView(view.rect(), &view);
         overlay->observeFrameOfView(view);
@@ -117,10 +117,10 @@ TEST(AnnotationViewTest, ConversionsPlaceTheSliceAsTheRendererShowsIt) {
         {{800, 600}, 512, 256, {700, 450}, {320, 160}},
     };
     for (const Case& c : cases) {
-        Fixture f(c.view);
+        AnnotationViewFixture f(c.view);
         f.overlay->setSliceWidth(c.width);
         f.overlay->setSliceHeight(c.height);
-        Fixture::post("mode2dviewer", "1");
+        AnnotationViewFixture::post("mode2dviewer", "1");
         const auto mm = f.overlay->convertPointFrameToReal(c.point);
         ASSERT_TRUE(mm) << c.view.width() << "x" << c.view.height();
         EXPECT_NEAR(mm->x(), c.millimetres.x(), 1e-3) << c.point.x() << "," << c.point.y();
@@ -135,8 +135,8 @@ TEST(AnnotationViewTest, ConversionsPlaceTheSliceAsTheRendererShowsIt) {
 TEST(AnnotationViewTest, NothingIsMeasuredOrDrawnUntilBothSizesAreKnown) {
     {
         SCOPED_TRACE("the view has not been laid out");
-        Fixture f({800, 600}, false);
-        Fixture::post("mode2dviewer", "1");
+        AnnotationViewFixture f({800, 600}, false);
+        AnnotationViewFixture::post("mode2dviewer", "1");
         EXPECT_FALSE(f.overlay->convertPointFrameToReal({400, 300}));
         f.measure({100, 300}, {300, 300});
         EXPECT_FALSE(f.overlay->curROI());
@@ -147,9 +147,9 @@ TEST(AnnotationViewTest, NothingIsMeasuredOrDrawnUntilBothSizesAreKnown) {
     }
     {
         SCOPED_TRACE("the slice has no size");
-        Fixture f({800, 600});
+        AnnotationViewFixture f({800, 600});
         f.overlay->setSliceWidth(0);
-        Fixture::post("mode2dviewer", "1");
+        AnnotationViewFixture::post("mode2dviewer", "1");
         f.measure({100, 300}, {400, 300});
         EXPECT_FALSE(f.overlay->curROI());
         EXPECT_EQ(colouredPixels(f.picture()), 0);
@@ -158,8 +158,8 @@ TEST(AnnotationViewTest, NothingIsMeasuredOrDrawnUntilBothSizesAreKnown) {
 
 TEST(AnnotationViewTest, ADragMeasuresInMillimetresAndShowsTheLineAndItsLabel) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Fixture f({800, 600});
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture f({800, 600});
+    AnnotationViewFixture::post("mode2dviewer", "1");
     f.press({100, 300});
     f.drag({250, 300});
     f.drag({400, 300});
@@ -186,8 +186,8 @@ TEST(AnnotationViewTest, ADragMeasuresInMillimetresAndShowsTheLineAndItsLabel) {
 }
 
 TEST(AnnotationViewTest, AClickMeasuresNothingAndShowsItsLabelAtThePoint) {
-    Fixture f({800, 600});
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture f({800, 600});
+    AnnotationViewFixture::post("mode2dviewer", "1");
     f.press({400, 300});
     f.release({400, 300});
     EXPECT_EQ(f.overlay->distanceStr(), "distance:  0.00 mm");
@@ -197,8 +197,8 @@ TEST(AnnotationViewTest, AClickMeasuresNothingAndShowsItsLabelAtThePoint) {
 // A label that would run past the view's edge is moved inside it, whole: a click near each
 // edge shows as much of its label as one in the middle.
 TEST(AnnotationViewTest, TheLabelStaysWholeInsideTheViewAtEveryEdge) {
-    Fixture f({900, 600});
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture f({900, 600});
+    AnnotationViewFixture::post("mode2dviewer", "1");
     f.press({450, 300});
     f.release({450, 300});
     const int whole = colouredPixels(f.picture());
@@ -215,8 +215,8 @@ TEST(AnnotationViewTest, TheLabelStaysWholeInsideTheViewAtEveryEdge) {
 // Zoomed 4x about the line's middle, the stored line is drawn four times as long where its
 // ends now lie, and measuring between those points gives the same length in millimetres.
 TEST(AnnotationViewTest, AtEveryZoomTheLineFollowsTheSliceAndMeasuresTheSame) {
-    Fixture f({800, 600});
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture f({800, 600});
+    AnnotationViewFixture::post("mode2dviewer", "1");
     f.measure({200, 300}, {300, 300});
     const QString atOne = f.overlay->distanceStr();
     EXPECT_EQ(atOne, "distance: 53.33 mm");
@@ -241,8 +241,8 @@ TEST(AnnotationViewTest, AtEveryZoomTheLineFollowsTheSliceAndMeasuresTheSame) {
 TEST(AnnotationViewTest, NoLiveLineFromTheViewsEdges) {
     const QPointF starts[] = {{0, 300}, {300, 0}};
     for (const QPointF start : starts) {
-        Fixture f({800, 600});
-        Fixture::post("mode2dviewer", "1");
+        AnnotationViewFixture f({800, 600});
+        AnnotationViewFixture::post("mode2dviewer", "1");
         f.press(start);
         f.drag({400, 400});
         EXPECT_EQ(colouredPixels(f.picture()), 0) << start.x() << "," << start.y();
@@ -261,11 +261,11 @@ TEST(AnnotationViewTest, ModeChangesAndLoadsClearTheMeasurement) {
         {"menuOpenDICOM", nullptr, 0},
     };
     for (const Case& c : cases) {
-        Fixture f({800, 600});
-        Fixture::post("mode2dviewer", "1");
+        AnnotationViewFixture f({800, 600});
+        AnnotationViewFixture::post("mode2dviewer", "1");
         f.measure({200, 200}, {300, 300});
         ASSERT_TRUE(f.overlay->curROI());
-        Fixture::post(c.name, c.object);
+        AnnotationViewFixture::post(c.name, c.object);
         EXPECT_EQ(f.overlay->mode2dviewer(), c.modeAfter) << c.name << " " << (c.object ? c.object : "");
         EXPECT_FALSE(f.overlay->curROI()) << c.name;
         EXPECT_EQ(f.overlay->mousedownpoint(), QPointF(0, 0));
@@ -274,8 +274,8 @@ TEST(AnnotationViewTest, ModeChangesAndLoadsClearTheMeasurement) {
 }
 
 TEST(AnnotationViewTest, TheNormalModeMeasuresAndDrawsNothing) {
-    Fixture f({800, 600});
-    Fixture::post("mode2dviewer", "0");
+    AnnotationViewFixture f({800, 600});
+    AnnotationViewFixture::post("mode2dviewer", "0");
     f.press({100, 300});
     f.drag({300, 300});
     EXPECT_EQ(colouredPixels(f.picture()), 0);
@@ -285,8 +285,8 @@ TEST(AnnotationViewTest, TheNormalModeMeasuresAndDrawsNothing) {
 
 TEST(AnnotationViewTest, EveryMouseEventReachesTheGPUViewInBothModes) {
     for (const char* mode : {"0", "1"}) {
-        Fixture f({800, 600});
-        Fixture::post("mode2dviewer", mode);
+        AnnotationViewFixture f({800, 600});
+        AnnotationViewFixture::post("mode2dviewer", mode);
         f.press({100, 100});
         f.drag({120, 100});
         f.release({120, 100});
@@ -306,8 +306,8 @@ TEST(AnnotationViewTest, EveryMouseEventReachesTheGPUViewInBothModes) {
 }
 
 TEST(AnnotationViewTest, TheClickThatActivatesTheWindowIsSwallowed) {
-    Fixture f({800, 600});
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture f({800, 600});
+    AnnotationViewFixture::post("mode2dviewer", "1");
     QWidget other;
     QApplication::setActiveWindow(&other);
     f.measure({100, 300}, {400, 300});
@@ -316,7 +316,7 @@ TEST(AnnotationViewTest, TheClickThatActivatesTheWindowIsSwallowed) {
 }
 
 TEST(AnnotationViewTest, FollowsTheFrameOfItsOwnViewOnly) {
-    Fixture f({800, 600});
+    AnnotationViewFixture f({800, 600});
     RecordingView other;
     other.resize(300, 200);
     QResizeEvent e(other.size(), QSize());
@@ -326,14 +326,14 @@ TEST(AnnotationViewTest, FollowsTheFrameOfItsOwnViewOnly) {
     f.view.resize(640, 480);
     f.layOut();
     EXPECT_EQ(f.overlay->geometry(), QRect(0, 0, 640, 480));
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture::post("mode2dviewer", "1");
     const auto mm = f.overlay->convertPointFrameToReal({80, 0});
     ASSERT_TRUE(mm);
     EXPECT_NEAR(mm->x(), 0, 1e-3) << "conversions use the new size";
 }
 
 TEST(AnnotationViewTest, CrosshairOverTheViewWhileMeasuring) {
-    Fixture f({800, 600});
+    AnnotationViewFixture f({800, 600});
     const auto enter = [&f] {
         QEnterEvent e(QPointF(10, 10), QPointF(10, 10), f.overlay->mapToGlobal(QPointF(10, 10)));
         QApplication::sendEvent(f.overlay, &e);
@@ -342,12 +342,12 @@ TEST(AnnotationViewTest, CrosshairOverTheViewWhileMeasuring) {
         QEvent e(QEvent::Leave);
         QApplication::sendEvent(f.overlay, &e);
     };
-    Fixture::post("mode2dviewer", "1");
+    AnnotationViewFixture::post("mode2dviewer", "1");
     enter();
     EXPECT_EQ(f.overlay->cursor().shape(), Qt::CrossCursor);
     leave();
     EXPECT_EQ(f.overlay->cursor().shape(), Qt::ArrowCursor);
-    Fixture::post("mode2dviewer", "0");
+    AnnotationViewFixture::post("mode2dviewer", "0");
     enter();
     EXPECT_EQ(f.overlay->cursor().shape(), Qt::ArrowCursor);
 }

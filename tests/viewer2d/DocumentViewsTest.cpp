@@ -17,14 +17,14 @@
 
 namespace {
 
-struct Fixture {
+struct DocumentViewsFixture {
     std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
     std::shared_ptr<VolumeDocument> document = std::make_shared<VolumeDocument>();
     std::unique_ptr<ViewController2D> first, second;
     std::vector<kit::Alert> alerts;
     QTemporaryDir dir;
 
-    Fixture() {
+    DocumentViewsFixture() {
         EXPECT_EQ(document->openSample(), std::nullopt);
         first = std::make_unique<ViewController2D>(device, document);
         second = std::make_unique<ViewController2D>(device, document);
@@ -37,7 +37,7 @@ struct Fixture {
             return kit::Alert::FirstButtonReturn;
         });
     }
-    ~Fixture() { kit::Alert::setTestScript(nullptr); }
+    ~DocumentViewsFixture() { kit::Alert::setTestScript(nullptr); }
 
     // What one drawn frame of the view shows: the checksum of the slice texture it binds and
     // the window it sends; nothing without a draw.
@@ -79,7 +79,7 @@ TEST(DocumentViewsTest, ALoadReachesEveryViewAndARefusalChangesNone) {
         {"a file of the wrong kind", "notes.txt", false, 3},
         {"a series again", "series", true, 3},
     };
-    Fixture f;
+    DocumentViewsFixture f;
     ASSERT_TRUE(series::writeSeries(f.dir.filePath("series"), 3));
     ASSERT_TRUE(series::write(f.dir.filePath("notes.txt"), {}));
     for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST(DocumentViewsTest, ALoadReachesEveryViewAndARefusalChangesNone) {
 }
 
 TEST(DocumentViewsTest, WindowAndSliceFollowThroughTheDocument) {
-    Fixture f;
+    DocumentViewsFixture f;
     f.first->renderer()->setWindow(40, 80);
     EXPECT_EQ(f.document->window(), (DisplayWindow{40, 80}));
     EXPECT_EQ(f.second->renderer()->wl(), 40);

@@ -12,10 +12,10 @@
 
 namespace {
 
-struct Fixture : RecordingRenderer {
+struct ImageMenuFixture : RecordingRenderer {
     ImageMenu menu{renderer, view};
 
-    Fixture() {
+    ImageMenuFixture() {
         QXData v;
         v.setWidth(4);
         v.setHeight(4);
@@ -43,7 +43,7 @@ QStringList titles(const ImageMenu& menu) {
 }  // namespace
 
 TEST(ImageMenuTest, TheFilesWindowsComeFirstThenTheCTPresetsOnTheNumberKeys) {
-    Fixture f;
+    ImageMenuFixture f;
     const QStringList ct{"Brain 40/80",   "Subdural 75/215", "Stroke 40/40",       "Bone 600/2800",
                          "Lung -600/1500", "Abdomen 40/400", "Mediastinum 50/350"};
     EXPECT_EQ(titles(f.menu), ct);
@@ -74,7 +74,7 @@ TEST(ImageMenuTest, TheFilesWindowsComeFirstThenTheCTPresetsOnTheNumberKeys) {
 }
 
 TEST(ImageMenuTest, TheSliceKeysMoveOneSliceOrToEitherEnd) {
-    Fixture f;
+    ImageMenuFixture f;
     const struct {
         Qt::Key key;
         int slice;
@@ -89,7 +89,7 @@ TEST(ImageMenuTest, TheSliceKeysMoveOneSliceOrToEitherEnd) {
 }
 
 TEST(ImageMenuTest, TheFittedViewUndoesZoomAndPan) {
-    Fixture f;
+    ImageMenuFixture f;
     f.frame();
     QWheelEvent wheel(QPointF(100, 100), f.view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 8 * 120),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);

@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Fixture {
+struct QXMTKView2DFixture {
     std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
     QXMTKView2D view{nullptr, device};
     QXRenderer2D renderer{view};
     QPointF pointer{100, 100};
 
-    Fixture() {
+    QXMTKView2DFixture() {
         view.setPaused(true);
         view.resize(400, 300);
         renderer.setVolume(*loadSampleVolume().volume);
@@ -31,7 +31,7 @@ struct Fixture {
         // active one.
         QApplication::setActiveWindow(&view);
     }
-    ~Fixture() { view.setDelegate(nullptr); }
+    ~QXMTKView2DFixture() { view.setDelegate(nullptr); }
 
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent e(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -67,7 +67,7 @@ kit::Event dragEvent(double dx, double dy) {
 
 // Hovering tells where the pointer is and nothing else: the window never moves with it.
 TEST(QXMTKView2DTest, PointerMotionWithoutAButtonOnlyMovesTheReadout) {
-    Fixture f;
+    QXMTKView2DFixture f;
     EXPECT_TRUE(f.view.acceptsMouseMovedEvents());
     std::vector<QPointF> told;
     QObject::connect(&f.view, &QXMTKView2D::pointerMoved, [&](QPointF p) { told.push_back(p); });
@@ -86,7 +86,7 @@ TEST(QXMTKView2DTest, PointerMotionWithoutAButtonOnlyMovesTheReadout) {
 // Ctrl+wheel zooms about the pointer, a middle drag pans, a middle double click asks for the
 // fitted view; none of them touches the window or the slice.
 TEST(QXMTKView2DTest, ZoomPanAndTheFittedViewHaveTheirOwnSums) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.wheel(240, Qt::ControlModifier, {100, 50});
     f.wheel(120, Qt::ControlModifier, {100, 60});
     f.mouse(QEvent::MouseButtonPress, {10, 10}, Qt::MiddleButton, Qt::MiddleButton);
@@ -118,7 +118,7 @@ TEST(QXMTKView2DTest, ZoomPanAndTheFittedViewHaveTheirOwnSums) {
 }
 
 TEST(QXMTKView2DTest, DragsAddUpWholePointsUntilTakenAndAPressClearsThem) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.view.mouseDragged(dragEvent(2.7, -0.4));
     EXPECT_EQ(f.view.deltaX(), 2);
     EXPECT_EQ(f.view.deltaY(), 0) << "-0.4 truncates toward zero";
@@ -139,7 +139,7 @@ TEST(QXMTKView2DTest, DragsAddUpWholePointsUntilTakenAndAPressClearsThem) {
 }
 
 TEST(QXMTKView2DTest, AHeldDragChangesNothingMore) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.press();
     f.dragBy({10, 4});
     f.frame();
@@ -154,7 +154,7 @@ TEST(QXMTKView2DTest, AHeldDragChangesNothingMore) {
 }
 
 TEST(QXMTKView2DTest, EventsBeforeAFrameActOnceTogether) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.press();
     for (int i = 0; i < 3; ++i)
         f.dragBy({10, 0});
@@ -172,7 +172,7 @@ TEST(QXMTKView2DTest, ADragChangesTheWindowAlikeFastOrSlow) {
     };
     const Case cases[] = {{10, 1}, {1, 100}, {4, 25}, {1, 1}, {100, 1}};
     for (const Case& c : cases) {
-        Fixture f;
+        QXMTKView2DFixture f;
         const QPointF start = f.pointer;
         const int events = c.frames * c.eventsPerFrame;
         f.press();
@@ -191,7 +191,7 @@ TEST(QXMTKView2DTest, ADragChangesTheWindowAlikeFastOrSlow) {
 }
 
 TEST(QXMTKView2DTest, HoveringChangesNothing) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
     f.mouse(QEvent::MouseMove, {60, 90}, Qt::NoButton, Qt::NoButton);
     f.frame();
@@ -200,7 +200,7 @@ TEST(QXMTKView2DTest, HoveringChangesNothing) {
 }
 
 TEST(QXMTKView2DTest, EachNotchMovesOneSlice) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.renderer.setSelectedZ(100);
     f.wheel(-120);  // one notch towards the user: one slice up
     EXPECT_EQ(f.view.swipeZ(), -1);
@@ -234,7 +234,7 @@ TEST(QXMTKView2DTest, EachNotchMovesOneSlice) {
 }
 
 TEST(QXMTKView2DTest, AHiddenViewStillTakesItsInput) {
-    Fixture f;
+    QXMTKView2DFixture f;
     f.press();
     f.dragBy({12, 0});
     f.wheel(-120);

@@ -13,7 +13,7 @@ namespace {
 
 using Kind = gpu::RecordedCommand::Kind;
 
-struct Fixture : RecordingRenderer {
+struct QXRenderer2DFixture : RecordingRenderer {
     void setVolume(int w, int h, int d, QByteArray bytes, float sx = 1, float sy = 1, float sz = 1) {
         QXData v;
         v.setWidth(w);
@@ -75,7 +75,7 @@ TEST(QXRenderer2DTest, ANewRendererDrawsNothingUntilItIsGivenAVolume) {
 }
 
 TEST(QXRenderer2DTest, TheSampleVolumeShowsFromSliceZero) {
-    Fixture f;
+    QXRenderer2DFixture f;
     EXPECT_EQ(f.renderer.selectedZ(), 0);
     EXPECT_EQ(f.renderer.selectedZMax(), 360);
     EXPECT_EQ(f.renderer.wl(), 50);
@@ -109,7 +109,7 @@ TEST(QXRenderer2DTest, NotchesMoveOneSliceEachAndStopAtTheEndsOfTheVolume) {
         {0, {400}, {0}},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        QXRenderer2DFixture f;
         f.renderer.setSelectedZ(c.from);
         std::vector<int> seen;
         for (const int n : c.notches) {
@@ -122,7 +122,7 @@ TEST(QXRenderer2DTest, NotchesMoveOneSliceEachAndStopAtTheEndsOfTheVolume) {
 }
 
 TEST(QXRenderer2DTest, InputActsOnceOnTheFrameThatTakesItAndNotifies) {
-    Fixture f;
+    QXRenderer2DFixture f;
     int wwNotes = 0, wlNotes = 0, zNotes = 0;
     f.frame();  // the first frame tells the observers the window
     QObject::connect(&f.renderer, &QXRenderer2D::wwChanged, [&] { ++wwNotes; });
@@ -141,7 +141,7 @@ TEST(QXRenderer2DTest, InputActsOnceOnTheFrameThatTakesItAndNotifies) {
 }
 
 TEST(QXRenderer2DTest, MeasuringModeFreezesWindowAndSliceAndDropsItsInput) {
-    Fixture f;
+    QXRenderer2DFixture f;
     f.frame();
     int notes = 0;
     QObject::connect(&f.renderer, &QXRenderer2D::wwChanged, [&] { ++notes; });
@@ -175,25 +175,25 @@ TEST(QXRenderer2DTest, MeasuringModeFreezesWindowAndSliceAndDropsItsInput) {
 TEST(QXRenderer2DTest, AnUpdateReportsANewPictureOnlyWhenSomethingShownChanged) {
     struct Case {
         const char* what;
-        std::function<void(Fixture&)> act;
+        std::function<void(QXRenderer2DFixture&)> act;
         bool changed;
     };
     const Case cases[] = {
-        {"nothing", [](Fixture&) {}, false},
-        {"a drag", [](Fixture& f) { f.drag(0, 1); }, true},
-        {"a drag below one point", [](Fixture& f) { f.drag(0.6, -0.6); }, false},
-        {"a notch", [](Fixture& f) { f.scroll(-1); }, true},
-        {"a notch past the first slice", [](Fixture& f) { f.scroll(1); }, false},
-        {"a press", [](Fixture& f) { f.view.mouseDown({}); }, false},
-        {"the window width", [](Fixture& f) { f.renderer.setWw(20); }, true},
-        {"the window level", [](Fixture& f) { f.renderer.setWl(20); }, true},
-        {"the slice", [](Fixture& f) { f.renderer.setSelectedZ(3); }, true},
-        {"the photometric code", [](Fixture& f) { f.renderer.setPhotointerpret(1); }, true},
-        {"a volume", [](Fixture& f) { f.setVolume(2, 2, 2, QByteArray(16, '\0')); }, true},
-        {"the mode", [](Fixture&) { postMode("1"); }, true},
+        {"nothing", [](QXRenderer2DFixture&) {}, false},
+        {"a drag", [](QXRenderer2DFixture& f) { f.drag(0, 1); }, true},
+        {"a drag below one point", [](QXRenderer2DFixture& f) { f.drag(0.6, -0.6); }, false},
+        {"a notch", [](QXRenderer2DFixture& f) { f.scroll(-1); }, true},
+        {"a notch past the first slice", [](QXRenderer2DFixture& f) { f.scroll(1); }, false},
+        {"a press", [](QXRenderer2DFixture& f) { f.view.mouseDown({}); }, false},
+        {"the window width", [](QXRenderer2DFixture& f) { f.renderer.setWw(20); }, true},
+        {"the window level", [](QXRenderer2DFixture& f) { f.renderer.setWl(20); }, true},
+        {"the slice", [](QXRenderer2DFixture& f) { f.renderer.setSelectedZ(3); }, true},
+        {"the photometric code", [](QXRenderer2DFixture& f) { f.renderer.setPhotointerpret(1); }, true},
+        {"a volume", [](QXRenderer2DFixture& f) { f.setVolume(2, 2, 2, QByteArray(16, '\0')); }, true},
+        {"the mode", [](QXRenderer2DFixture&) { postMode("1"); }, true},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        QXRenderer2DFixture f;
         EXPECT_TRUE(f.update()) << "the first picture";
         EXPECT_FALSE(f.update());
         c.act(f);
@@ -204,7 +204,7 @@ TEST(QXRenderer2DTest, AnUpdateReportsANewPictureOnlyWhenSomethingShownChanged) 
 }
 
 TEST(QXRenderer2DTest, TheSliceIsUploadedOnlyWhenItOrTheVolumeChanged) {
-    Fixture f;
+    QXRenderer2DFixture f;
     f.frame();
     f.frame();
     const auto texture = f.device->lastTexture();
@@ -224,7 +224,7 @@ TEST(QXRenderer2DTest, TheSliceIsUploadedOnlyWhenItOrTheVolumeChanged) {
 }
 
 TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
-    Fixture f;
+    QXRenderer2DFixture f;
     f.frame();
     const auto& buffers = f.device->committed();
     ASSERT_EQ(buffers.size(), 1u);
@@ -275,7 +275,7 @@ TEST(QXRenderer2DTest, OneDrawBindsTheTableOfTheSliceRenderer) {
 }
 
 TEST(QXRenderer2DTest, TextureHoldsTheSelectedSlice) {
-    Fixture f;
+    QXRenderer2DFixture f;
     QByteArray bytes(3 * 2 * 4 * 2, '\0');
     auto* v = reinterpret_cast<std::int16_t*>(bytes.data());
     for (int i = 0; i < 3 * 2 * 4; ++i)
@@ -305,7 +305,7 @@ TEST(QXRenderer2DTest, NothingIsDrawnFromAVolumeThatIsMissingOrTooShort) {
         {"sizes that overflow", 1 << 30, 1 << 30, 1 << 30, 16, 0},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        QXRenderer2DFixture f;
         f.setVolume(c.w, c.h, c.d, QByteArray(c.bytes, '\0'));
         f.renderer.setSelectedZ(c.selectedZ);
         f.frame();
@@ -316,7 +316,7 @@ TEST(QXRenderer2DTest, NothingIsDrawnFromAVolumeThatIsMissingOrTooShort) {
 }
 
 TEST(QXRenderer2DTest, HiddenViewCommitsAnEmptyFrameAndKeepsUpdatingState) {
-    Fixture f;
+    QXRenderer2DFixture f;
     f.drag(3, 0);
     f.view.drawFrame(nullptr);
     ASSERT_EQ(f.device->committed().size(), 1u);

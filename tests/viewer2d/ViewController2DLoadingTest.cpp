@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Fixture {
+struct ViewController2DLoadingFixture {
     std::unique_ptr<ViewController2D> controller =
         std::make_unique<ViewController2D>(std::make_shared<gpu::RecordingDevice>());
     QTemporaryDir dir;
@@ -35,7 +35,7 @@ struct Fixture {
     std::vector<kit::OpenPanel> panels;          // as they were shown
     std::vector<kit::Alert> alerts;
 
-    Fixture() {
+    ViewController2DLoadingFixture() {
         controller->view()->resize(800, 600);
         // A hidden widget hears of its size when shown: the window's first layout, which
         // places the slice view.
@@ -55,7 +55,7 @@ struct Fixture {
             return kit::Alert::FirstButtonReturn;
         });
     }
-    ~Fixture() {
+    ~ViewController2DLoadingFixture() {
         kit::OpenPanel::setTestScript(nullptr);
         kit::Alert::setTestScript(nullptr);
     }
@@ -110,7 +110,7 @@ QByteArray voxels(int count) {
 }  // namespace
 
 TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("study/series"), 3));
     int opened = 0;
     const auto token = kit::NotificationCenter::defaultCenter().addObserver(
@@ -139,7 +139,7 @@ TEST(ViewController2DLoadingTest, AFolderOpensAsASeriesAndTheWindowShowsIt) {
 }
 
 TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyComeBack) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     series::Slice seven;
     seven.instance = 7;
     ASSERT_TRUE(series::write(f.path("seven.dcm"), seven));
@@ -154,7 +154,7 @@ TEST(ViewController2DLoadingTest, ASingleFileHidesTheSliceControlsAndShowsTheyCo
 }
 
 TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     QDir().mkpath(f.path("empty/inner"));
     for (const char* name : {"scan.zip", "notes.txt"}) {
         QFile file(f.path(name));
@@ -201,7 +201,7 @@ TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
 }
 
 TEST(ViewController2DLoadingTest, SkippedFilesAreToldAfterTheSeriesOpens) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
     QFile junk(f.path("s/junk.dcm"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -214,7 +214,7 @@ TEST(ViewController2DLoadingTest, SkippedFilesAreToldAfterTheSeriesOpens) {
 }
 
 TEST(ViewController2DLoadingTest, ALoadReturnsToNormalViewingWithoutAMeasurement) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("mode2dviewer"), nullptr, QStringLiteral("1"));
     ASSERT_EQ(f.renderer().mode2dviewer(), 1);
     ASSERT_TRUE(series::writeSeries(f.path("s"), 2));
@@ -224,7 +224,7 @@ TEST(ViewController2DLoadingTest, ALoadReturnsToNormalViewingWithoutAMeasurement
 }
 
 TEST(ViewController2DLoadingTest, TheLastLoadStartedWinsOverAnEarlierOneStillReading) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
     series::Slice other;
     other.patientName = "Later^Load";
@@ -244,7 +244,7 @@ TEST(ViewController2DLoadingTest, TheLastLoadStartedWinsOverAnEarlierOneStillRea
 }
 
 TEST(ViewController2DLoadingTest, ALoadArrivingAfterItsWindowClosedDoesNothing) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
     f.open(f.path("big"));
     ASSERT_TRUE(f.c().isLoading());
@@ -259,7 +259,7 @@ TEST(ViewController2DLoadingTest, ALoadArrivingAfterItsWindowClosedDoesNothing) 
 // The readers of a load that a newer load overtook, or whose window closed, stop between
 // files: here they are still queued behind busy workers when that happens, and read nothing.
 TEST(ViewController2DLoadingTest, ANewerLoadOrAClosedWindowStopsTheReadersOfAnOlderOne) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("big"), 40));
     ASSERT_TRUE(series::writeSeries(f.path("small"), 3));
     for (const bool closeWindow : {false, true}) {
@@ -282,7 +282,7 @@ TEST(ViewController2DLoadingTest, ANewerLoadOrAClosedWindowStopsTheReadersOfAnOl
 }
 
 TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolume) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
     f.answers = {{kit::OpenPanel::OK, f.path("vol.nhdr")}, {kit::OpenPanel::OK, f.path("vol.raw")}};
     f.c().menuImportAction(nullptr);
@@ -310,7 +310,7 @@ TEST(ViewController2DLoadingTest, AnNRRDImportAsksForItsDataFileAndShowsTheVolum
 }
 
 TEST(ViewController2DLoadingTest, AnImportThatCannotBeUsedLeavesTheVolume) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     const auto shown = f.renderer().data();
     f.writeNRRD("vol.nhdr", kHeader, voxels(11), "vol.raw");
     f.writeNRRD("bad.nrrd", "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\ndata file: vol.raw\n", {}, nullptr);
@@ -338,7 +338,7 @@ TEST(ViewController2DLoadingTest, AnImportThatCannotBeUsedLeavesTheVolume) {
 }
 
 TEST(ViewController2DLoadingTest, OpenPathTakesAnNRRDHeaderWithTheDataBesideIt) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
     f.c().openPath(f.path("vol.nhdr"));
     f.settle();
@@ -351,7 +351,7 @@ TEST(ViewController2DLoadingTest, OpenPathTakesAnNRRDHeaderWithTheDataBesideIt) 
 // A folder, a ".dcm" file or an NRRD header dropped on the view opens as the open commands
 // open it, with the same messages for what cannot be opened.
 TEST(ViewController2DLoadingTest, WhatIsDroppedOnTheViewOpens) {
-    Fixture f;
+    ViewController2DLoadingFixture f;
     ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
     ASSERT_TRUE(series::writeSeries(f.path("one"), 1));
     f.writeNRRD("vol.nhdr", kHeader, voxels(12), "vol.raw");
@@ -403,7 +403,7 @@ TEST(ViewController2DLoadingTest, ADropIsACopyNeverAMove) {
         {"link only", Qt::LinkAction, false},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        ViewController2DLoadingFixture f;
         ASSERT_TRUE(series::writeSeries(f.path("s"), 3));
         QWidget* view = f.c().view();
         QMimeData data;

@@ -14,10 +14,10 @@
 
 namespace {
 
-struct Fixture {
+struct ViewController2DFixture {
     ViewController2D controller{std::make_shared<gpu::RecordingDevice>()};
 
-    Fixture() {
+    ViewController2DFixture() {
         controller.view()->resize(800, 600);
         // A hidden widget hears of its size when shown: the window's first layout, which
         // places the slice view.
@@ -45,7 +45,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ViewController2DTest, TheLabelsStartWithTheirTextsAndShowTheRendererAfterTheFirstFrame) {
-    Fixture f;
+    ViewController2DFixture f;
     ViewController2D& c = f.controller;
     struct Label {
         QLabel* label;
@@ -93,7 +93,7 @@ TEST(ViewController2DTest, TheSliceLabelCountsTheSlicesOfTheVolumeShown) {
     };
     const Case cases[] = {{120, 41, "42/120"}, {0, 41, "42/361"}, {463, 4, "5/463"}, {120, 119, "120/120"}};
     for (const Case& c : cases) {
-        Fixture f;
+        ViewController2DFixture f;
         if (c.depth) {
             f.setVolume(c.depth);
             EXPECT_EQ(f.controller.selectedZLabel()->text(), QStringLiteral("1/%1").arg(c.depth))
@@ -106,7 +106,7 @@ TEST(ViewController2DTest, TheSliceLabelCountsTheSlicesOfTheVolumeShown) {
 
 TEST(ViewController2DTest, TheWindowLabelsFollowTheRendererInTheCLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Fixture f;
+    ViewController2DFixture f;
     f.renderer().setWw(-20);
     f.renderer().setWl(-12345);
     EXPECT_EQ(f.controller.wwLabel()->text(), "WW: -20");
@@ -117,7 +117,7 @@ TEST(ViewController2DTest, TheWindowLabelsFollowTheRendererInTheCLocale) {
 }
 
 TEST(ViewController2DTest, TheSliderPagesOnlyThroughAVolumeOfSeveralSlices) {
-    Fixture f;
+    ViewController2DFixture f;
     f.controller.selectedZslider()->setValue(7);
     EXPECT_EQ(f.renderer().selectedZ(), 7);
     EXPECT_EQ(f.controller.selectedZLabel()->text(), "8/361");
@@ -128,7 +128,7 @@ TEST(ViewController2DTest, TheSliderPagesOnlyThroughAVolumeOfSeveralSlices) {
 }
 
 TEST(ViewController2DTest, TheOverlayLiesOverTheGPUViewAndFollowsItsFrame) {
-    Fixture f;
+    ViewController2DFixture f;
     AnnotationView* overlay = f.controller.annotationview();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->parentWidget(), f.controller.gpuView());
@@ -156,7 +156,7 @@ TEST(ViewController2DTest, TheOverlayLiesOverTheGPUViewAndFollowsItsFrame) {
 // units; beside the slice and after the pointer left, it is empty. Hovering never changes the
 // window, and the readout follows the slice shown and the zoom.
 TEST(ViewController2DTest, TheReadoutFollowsThePointerAndNeverTheWindow) {
-    Fixture f;
+    ViewController2DFixture f;
     AnnotationView* overlay = f.controller.annotationview();
     QResizeEvent resize(QSize(800, 600), QSize());
     QApplication::sendEvent(f.controller.gpuView(), &resize);

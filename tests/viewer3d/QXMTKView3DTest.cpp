@@ -12,10 +12,10 @@
 
 namespace {
 
-struct Fixture {
+struct QXMTKView3DFixture {
     QXMTKView3D view{nullptr, std::make_shared<gpu::RecordingDevice>()};
 
-    Fixture() {
+    QXMTKView3DFixture() {
         view.setPaused(true);
         view.resize(400, 300);
         QApplication::setActiveWindow(&view);
@@ -80,7 +80,7 @@ TEST(QXMTKView3DTest, EventsAreTruncatedThenSummedUntilTaken) {
          {0, 0, 0, 5, 6}},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        QXMTKView3DFixture f;
         for (const kit::Event& e : c.events)
             f.view.dispatch(e);
         EXPECT_EQ(f.view.takeInput(), c.sums) << c.name;
@@ -89,7 +89,7 @@ TEST(QXMTKView3DTest, EventsAreTruncatedThenSummedUntilTaken) {
 }
 
 TEST(QXMTKView3DTest, RealMouseAndWheelEvents) {
-    Fixture f;
+    QXMTKView3DFixture f;
     f.mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
     f.mouse(QEvent::MouseMove, {103, 99}, Qt::NoButton, Qt::LeftButton);
     f.mouse(QEvent::MouseMove, {96, 120}, Qt::NoButton, Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST(QXMTKView3DTest, RealMouseAndWheelEvents) {
 
 TEST(QXMTKView3DTest, EveryEventIsPassedOn) {
     using T = kit::Event::Type;
-    Fixture f;
+    QXMTKView3DFixture f;
     Recorder next;
     f.view.setNextResponder(&next);
     const std::vector<T> types{T::LeftMouseDown,  T::LeftMouseDragged,  T::LeftMouseUp, T::RightMouseDown,

@@ -24,14 +24,14 @@ using Kind = gpu::RecordedCommand::Kind;
 
 // A renderer in its view on the recording device, the sample volume handed over unless
 // the test wants a renderer without a volume.
-struct Fixture {
+struct QXRenderer3DFixture {
     std::shared_ptr<gpu::RecordingDevice> device;
     double now = 0;
     QXMTKView3D view;
     QXRenderer3D renderer;
     VolumeLoad sample = loadSampleVolume();
 
-    explicit Fixture(std::shared_ptr<gpu::RecordingDevice> d = std::make_shared<gpu::RecordingDevice>(),
+    explicit QXRenderer3DFixture(std::shared_ptr<gpu::RecordingDevice> d = std::make_shared<gpu::RecordingDevice>(),
                      bool withSample = true)
         : device(std::move(d)), view(nullptr, device), renderer(view, [this] { return now; }) {
         view.setPaused(true);
@@ -41,7 +41,7 @@ struct Fixture {
         if (withSample && !sample.refused())
             renderer.updateVolumeDataWithQXData(*sample.volume);
     }
-    ~Fixture() { view.setDelegate(nullptr); }
+    ~QXRenderer3DFixture() { view.setDelegate(nullptr); }
 
     // One tick with a drawable, as the frame clock would give it.
     void frame() {
@@ -96,7 +96,7 @@ QList<QPointF> curve(double first) { return {{first, 0.5}, {first + 10, 0.6}, {f
 }  // namespace
 
 TEST(QXRenderer3DTest, AHandOverUploadsTheVolumeOnceAsFilterableSignedWords) {
-    Fixture f;
+    QXRenderer3DFixture f;
     EXPECT_TRUE(f.renderer.hasVolume());
     EXPECT_EQ(f.renderer.state().wl(), 1300);
     EXPECT_EQ(f.renderer.state().ww(), 1700);
@@ -120,7 +120,7 @@ TEST(QXRenderer3DTest, AHandOverUploadsTheVolumeOnceAsFilterableSignedWords) {
 // A renderer maps no sample of its own: it draws nothing until a volume is handed over, and
 // then only that volume.
 TEST(QXRenderer3DTest, ANewRendererDrawsNothingUntilAVolumeIsHandedOver) {
-    Fixture f(std::make_shared<gpu::RecordingDevice>(), false);
+    QXRenderer3DFixture f(std::make_shared<gpu::RecordingDevice>(), false);
     EXPECT_FALSE(f.renderer.hasVolume());
     EXPECT_EQ(f.device->texturesMade(), 0) << "nothing uploaded at creation";
     f.frame();
@@ -141,7 +141,7 @@ TEST(QXRenderer3DTest, ANewRendererDrawsNothingUntilAVolumeIsHandedOver) {
 }
 
 TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
-    Fixture f;
+    QXRenderer3DFixture f;
     f.renderer.updateCLUT(curve(50), 0);
     f.renderer.updateCLUT(curve(200), 1);
     f.renderer.updateCLUT(curve(400), 2);
@@ -248,7 +248,7 @@ TEST(QXRenderer3DTest, OneDrawBindsTheTableWithTheFixedPipelineAndDepth) {
 }
 
 TEST(QXRenderer3DTest, AFrameWithoutADrawableStillAppliesTheInput) {
-    Fixture f;
+    QXRenderer3DFixture f;
     kit::Event drag;
     drag.type = kit::Event::Type::LeftMouseDragged;
     drag.deltaX = 10;
@@ -264,7 +264,7 @@ TEST(QXRenderer3DTest, AFrameWithoutADrawableStillAppliesTheInput) {
 }
 
 TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenTheFullQualityPasses) {
-    Fixture f;
+    QXRenderer3DFixture f;
     EXPECT_TRUE(f.renderer.updateInMTKView(f.view)) << "the first frame";
     kit::Event drag;
     drag.type = kit::Event::Type::LeftMouseDragged;
@@ -307,7 +307,7 @@ TEST(QXRenderer3DTest, FramesAreInteractiveWhileMovingThenTheFullQualityPasses) 
 // and enters the mean with weight 1/n; once all are in, a redraw only shows the mean; a
 // change starts the picture again.
 TEST(QXRenderer3DTest, AtRestThePassesOfOnePictureAreAveraged) {
-    Fixture f;
+    QXRenderer3DFixture f;
     f.renderer.setQualityOverride(QXRenderer3D::Quality::Full);
     const auto weight = [](const gpu::RecordedEncoder& e) {
         float w = 0;
@@ -358,7 +358,7 @@ TEST(QXRenderer3DTest, AtRestThePassesOfOnePictureAreAveraged) {
 }
 
 TEST(QXRenderer3DTest, AHandOverResetsTheViewAndKeepsTheCurves) {
-    Fixture f;
+    QXRenderer3DFixture f;
     f.renderer.updateCLUT(curve(50), 1);
     f.view.dispatch([] {
         kit::Event e;
@@ -412,7 +412,7 @@ TEST(QXRenderer3DTest, AVolumeThatCannotBeShownIsRefusedAndTheOldOneStays) {
         {"no physical size", zeroSpacing, "not a positive size"},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        QXRenderer3DFixture f;
         f.renderer.state().setYrot(0.5f);
         f.frame();
         const void* before = find(volumeEncoder(f.last()), Kind::FragmentTexture, 0)->object;
@@ -441,14 +441,14 @@ public:
 }  // namespace
 
 TEST(QXRenderer3DTest, NoPipelineOrNoSizeDrawsNothing) {
-    Fixture broken(std::make_shared<FailingPipelineDevice>());
+    QXRenderer3DFixture broken(std::make_shared<FailingPipelineDevice>());
     broken.frame();
     broken.renderer.setQualityOverride(QXRenderer3D::Quality::Full);
     broken.frame();
     for (const gpu::RecordedEncoder& e : broken.last().encoders)
         EXPECT_EQ(find(e, Kind::Draw), nullptr);
 
-    Fixture empty;
+    QXRenderer3DFixture empty;
     empty.view.resize(0, 0);
     empty.frame();
     empty.renderer.setQualityOverride(QXRenderer3D::Quality::Interactive);

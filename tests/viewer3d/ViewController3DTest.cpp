@@ -18,10 +18,10 @@
 
 namespace {
 
-struct Fixture {
+struct ViewController3DFixture {
     std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
     ViewController3D controller{device};
-    Fixture() {
+    ViewController3DFixture() {
         kit::UserDefaults::standard().removeObjectForKey(QStringLiteral("curveR"));
         controller.view()->resize(400, 700);
     }
@@ -43,7 +43,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ViewController3DTest, TheViewLoadsWithTheVolumeAboveAndTheEditorCollapsed) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     ASSERT_EQ(c.view(), c.splitview());
     ASSERT_EQ(c.splitview()->count(), 2);
@@ -70,7 +70,7 @@ TEST(ViewController3DTest, TheViewLoadsWithTheVolumeAboveAndTheEditorCollapsed) 
 
 // Each slider starts where the renderer's default stands and covers the useful range.
 TEST(ViewController3DTest, TheSlidersStartAtTheRenderersDefaults) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     struct Range {
         QSlider* slider;
@@ -116,7 +116,7 @@ TEST(ViewController3DTest, EachSliderSetsItsRendererPropertyByItsMapping) {
         {&ViewController3D::zrotslider, -314, &State::zrot, -3.14f},
     };
     for (const Case& k : cases) {
-        Fixture f;
+        ViewController3DFixture f;
         QSlider* slider = (f.controller.*k.slider)();
         const std::string name = slider->objectName().toStdString() + " at " + std::to_string(k.value);
         slider->setRange(-1000, 1000);
@@ -129,7 +129,7 @@ TEST(ViewController3DTest, EachSliderSetsItsRendererPropertyByItsMapping) {
 }
 
 TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     {
         const QSignalBlocker quiet(c.zslider());
@@ -141,7 +141,7 @@ TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {
 }
 
 TEST(ViewController3DTest, TheEditorPaneTakes200PointsAtTheBottom) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     QXSplitView& split = *c.splitview();
     ASSERT_EQ(split.height(), 700);
@@ -157,7 +157,7 @@ TEST(ViewController3DTest, TheEditorPaneTakes200PointsAtTheBottom) {
 }
 
 TEST(ViewController3DTest, EachToggleFlipsItsSliderGroup) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     const auto interceptsHidden = [&f](bool hidden) {
         for (QSlider* slider : f.intercepts()) {
@@ -185,7 +185,7 @@ TEST(ViewController3DTest, EachToggleFlipsItsSliderGroup) {
 }
 
 TEST(ViewController3DTest, DisappearingKeepsOnlyTheFirstCurve) {
-    Fixture f;
+    ViewController3DFixture f;
     ViewController3D& c = f.controller;
     c.viewWillDisappear();
     EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("curveR").isValid()) << "no curve: nothing stored";

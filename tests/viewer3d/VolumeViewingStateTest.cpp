@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kStraightAngle = std::numbers::pi_v<float>;
 
 // The sample volume's geometry and an 800 x 600 drawable.
 VolumeViewingState sampleState() {
@@ -119,8 +119,8 @@ TEST(VolumeViewingStateTest, RotationsComposeAsZThenXThenY) {
     // R = Rz Rx Ry: with xrot = yrot = pi/2 the eye (0, 0, -2) goes to (-2, 0, 0); the
     // order Ry Rx would put it at (0, 2, 0).
     VolumeViewingState s = sampleState();
-    s.setXrot(kPi / 2);
-    s.setYrot(kPi / 2);
+    s.setXrot(kStraightAngle / 2);
+    s.setYrot(kStraightAngle / 2);
     s.update({});
     const Float4 eye = s.uniforms().cameraPosition;
     EXPECT_NEAR(eye.x, -2, 1e-5f);
@@ -129,7 +129,7 @@ TEST(VolumeViewingStateTest, RotationsComposeAsZThenXThenY) {
 
     s.setXrot(0);
     s.setYrot(0);
-    s.setZrot(kPi / 2);
+    s.setZrot(kStraightAngle / 2);
     s.setZoom(0.5f);
     s.update({});
     // The z turn moves neither the eye nor the target, only the up direction.
@@ -306,7 +306,7 @@ TEST(VolumeViewingStateTest, AVoxelIsFoundInThePictureWhereTheCubeDrawsIt) {
     EXPECT_GT(std::fabs(first->x()), 0.1);
     EXPECT_NEAR(first->y(), 0, 1e-5);
 
-    s.setYrot(kPi);
+    s.setYrot(kStraightAngle);
     s.update({});
     const std::optional<QPointF> turned = s.deviceCoordinates({0, 255.5, 180});
     ASSERT_TRUE(turned);

@@ -26,43 +26,43 @@ bool answer(const char* who, std::string_view own, std::string_view selector) {
     return true;
 }
 
-struct Field : QLineEdit, kit::Responder {
+struct AnsweringField : QLineEdit, kit::Responder {
     using QLineEdit::QLineEdit;
     bool tryToPerform(std::string_view s, QObject*) override { return answer("field", "field", s); }
 };
 
-struct Panel : QWidget, kit::Responder {
+struct AnsweringPanel : QWidget, kit::Responder {
     bool tryToPerform(std::string_view s, QObject*) override { return answer("panel", "panel", s); }
 };
 
-struct Content : kit::ViewController {
-    QPointer<Field> field;
+struct AnsweringContent : kit::ViewController {
+    QPointer<AnsweringField> field;
     QWidget* loadView() override {
-        auto* panel = new Panel;
-        field = new Field(panel);
+        auto* panel = new AnsweringPanel;
+        field = new AnsweringField(panel);
         return panel;
     }
     bool tryToPerform(std::string_view s, QObject*) override { return answer("content", "content", s); }
 };
 
-struct Controller : kit::WindowController {
+struct AnsweringController : kit::WindowController {
     bool tryToPerform(std::string_view s, QObject*) override { return answer("controller", "controller", s); }
 };
 
-struct Delegate : kit::ApplicationDelegate {
+struct AnsweringDelegate : kit::ApplicationDelegate {
     bool tryToPerform(std::string_view s, QObject*) override { return answer("delegate", "delegate", s); }
 };
 
 }  // namespace
 
 TEST(ResponderTest, TheFirstLinkThatAnswersHandlesTheAction) {
-    Delegate delegate;
+    AnsweringDelegate delegate;
     kit::Application::shared().setDelegate(&delegate);
     kit::Storyboard::named("Chain").addScene(
-        "S", [] { return std::make_shared<Controller>(); }, [] { return std::make_unique<Content>(); });
+        "S", [] { return std::make_shared<AnsweringController>(); }, [] { return std::make_unique<AnsweringContent>(); });
     const auto controller = kit::Storyboard::named("Chain").instantiateControllerWithIdentifier("S");
     ASSERT_TRUE(controller);
-    Field* field = static_cast<Content*>(controller->contentViewController())->field;
+    AnsweringField* field = static_cast<AnsweringContent*>(controller->contentViewController())->field;
     QWidget lonely;
 
     struct Case {
@@ -132,10 +132,10 @@ struct UndoContent : kit::ViewController {
 }  // namespace
 
 TEST(ResponderTest, UndoAndRedoReachTheFirstResponderThatOwnsAnUndoManager) {
-    Delegate delegate;
+    AnsweringDelegate delegate;
     kit::Application::shared().setDelegate(&delegate);
     kit::Storyboard::named("Undo").addScene(
-        "S", [] { return std::make_shared<Controller>(); }, [] { return std::make_unique<UndoContent>(); });
+        "S", [] { return std::make_shared<AnsweringController>(); }, [] { return std::make_unique<UndoContent>(); });
     const auto controller = kit::Storyboard::named("Undo").instantiateControllerWithIdentifier("S");
     auto* content = static_cast<UndoContent*>(controller->contentViewController());
     QStringList log;
@@ -181,13 +181,13 @@ TEST(ResponderTest, UndoAndRedoReachTheFirstResponderThatOwnsAnUndoManager) {
 }
 
 TEST(ResponderTest, AWindowsOwnPartOfTheChainEndsAtItsWindowController) {
-    Delegate delegate;
+    AnsweringDelegate delegate;
     kit::Application::shared().setDelegate(&delegate);
     kit::Storyboard::named("Part").addScene(
-        "S", [] { return std::make_shared<Controller>(); }, [] { return std::make_unique<Content>(); });
+        "S", [] { return std::make_shared<AnsweringController>(); }, [] { return std::make_unique<AnsweringContent>(); });
     const auto controller = kit::Storyboard::named("Part").instantiateControllerWithIdentifier("S");
     kit::Window& window = *controller->window();
-    static_cast<Content*>(controller->contentViewController())->field->setFocus();
+    static_cast<AnsweringContent*>(controller->contentViewController())->field->setFocus();
     struct Case {
         const char* selector;
         bool answered;

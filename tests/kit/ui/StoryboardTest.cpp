@@ -13,30 +13,30 @@
 
 namespace {
 
-QStringList steps;
+QStringList storyboardSteps;
 
-struct Content : kit::ViewController {
-    ~Content() override { steps << "content gone"; }
+struct SceneContent : kit::ViewController {
+    ~SceneContent() override { storyboardSteps << "content gone"; }
     QWidget* loadView() override {
-        steps << "loadView";
+        storyboardSteps << "loadView";
         return new QLabel("content");
     }
-    void viewDidLoad() override { steps << "viewDidLoad"; }
+    void viewDidLoad() override { storyboardSteps << "viewDidLoad"; }
 };
 
-struct Controller : kit::WindowController {
-    ~Controller() override { steps << "controller gone"; }
+struct SceneController : kit::WindowController {
+    ~SceneController() override { storyboardSteps << "controller gone"; }
     void windowDidLoad() override {
-        steps << QStringLiteral("windowDidLoad with content %1").arg(contentViewController() != nullptr);
+        storyboardSteps << QStringLiteral("windowDidLoad with content %1").arg(contentViewController() != nullptr);
     }
-    void windowWillClose() override { steps << "windowWillClose"; }
+    void windowWillClose() override { storyboardSteps << "windowWillClose"; }
 };
 
 void registerDocument() {
     kit::Storyboard& document = kit::Storyboard::named("Doc");
     document.addScene(
-        "Full", [] { return std::make_shared<Controller>(); }, [] { return std::make_unique<Content>(); });
-    document.addScene("Bare", [] { return std::make_shared<Controller>(); });
+        "Full", [] { return std::make_shared<SceneController>(); }, [] { return std::make_unique<SceneContent>(); });
+    document.addScene("Bare", [] { return std::make_shared<SceneController>(); });
     document.setInitialControllerIdentifier("Full");
 }
 
@@ -47,10 +47,10 @@ TEST(StoryboardTest, ScenesAreFoundByIdentifierWithTheirWindowsLoaded) {
     EXPECT_FALSE(kit::Storyboard::named("Doc").instantiateControllerWithIdentifier("Missing"));
     EXPECT_FALSE(kit::Storyboard::named("No such document").instantiateInitialController());
 
-    steps.clear();
+    storyboardSteps.clear();
     const auto full = kit::Storyboard::named("Doc").instantiateInitialController();
     ASSERT_TRUE(full && full->window());
-    EXPECT_EQ(steps, QStringList({"loadView", "viewDidLoad", "windowDidLoad with content 1"}));
+    EXPECT_EQ(storyboardSteps, QStringList({"loadView", "viewDidLoad", "windowDidLoad with content 1"}));
     EXPECT_EQ(full->window()->centralWidget(), full->contentViewController()->view());
     EXPECT_EQ(full->window()->windowController(), full.get());
 
@@ -73,10 +73,10 @@ TEST(StoryboardTest, AClosedWindowGoesWithItsContentAndLetsGoOfItsController) {
     }
     ASSERT_FALSE(weak.expired()) << "an open window keeps its controller";
     kit::Window* window = weak.lock()->window();
-    steps.clear();
+    storyboardSteps.clear();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(steps, QStringList({"windowWillClose", "content gone", "controller gone"}));
+    EXPECT_EQ(storyboardSteps, QStringList({"windowWillClose", "content gone", "controller gone"}));
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(kit::Application::shared().windows().isEmpty());
 }

@@ -12,7 +12,7 @@ namespace {
 
 using kit::Toolbar;
 
-struct Delegate : kit::ToolbarDelegate {
+struct RecordingToolbarDelegate : kit::ToolbarDelegate {
     QStringList triggered;
 
     kit::ToolbarItem toolbarItemForItemIdentifier(Toolbar&, const QString& id, bool) override {
@@ -38,7 +38,7 @@ void forget(const QString& identifier) {
     kit::UserDefaults::standard().removeObjectForKey(QStringLiteral("NSToolbar Configuration ") + identifier);
 }
 
-std::unique_ptr<Toolbar> makeToolbar(const QString& identifier, Delegate& delegate, bool autosaves = true) {
+std::unique_ptr<Toolbar> makeToolbar(const QString& identifier, RecordingToolbarDelegate& delegate, bool autosaves = true) {
     auto toolbar = std::make_unique<Toolbar>(identifier);
     toolbar->setAutosavesConfiguration(autosaves);
     toolbar->setAllowsUserCustomization(true);
@@ -61,7 +61,7 @@ const QString kFlexible = Toolbar::flexibleSpaceItemIdentifier;
 
 TEST(ToolbarTest, StartsWithTheDefaultItemsAsTheDelegateMadeThem) {
     forget("Defaults");
-    Delegate d;
+    RecordingToolbarDelegate d;
     const auto toolbar = makeToolbar("Defaults", d);
     EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({kSpace, "a", "b", kFlexible}));
     EXPECT_EQ(toolbar->itemAction(0), nullptr);
@@ -79,7 +79,7 @@ TEST(ToolbarTest, ASavedArrangementComesBackWithoutItemsNoLongerAllowed) {
     defaults.setObject(QStringList({"c", "gone", "a", "a", kFlexible, kFlexible}),
                        "NSToolbar Configuration Saved/TB Item Identifiers");
     defaults.setObject(3, "NSToolbar Configuration Saved/TB Display Mode");
-    Delegate d;
+    RecordingToolbarDelegate d;
     const auto toolbar = makeToolbar("Saved", d);
     EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"c", "a", kFlexible, kFlexible}));
     EXPECT_EQ(toolbar->displayMode(), Toolbar::DisplayMode::LabelOnly);
@@ -91,7 +91,7 @@ TEST(ToolbarTest, ASavedArrangementComesBackWithoutItemsNoLongerAllowed) {
 
 TEST(ToolbarTest, TheContextMenuRearrangesTheItemsAndTheArrangementIsKept) {
     forget("Custom");
-    Delegate d;
+    RecordingToolbarDelegate d;
     {
         const auto toolbar = makeToolbar("Custom", d);
         const auto use = [&toolbar](int index, const QString& entry) {
@@ -130,7 +130,7 @@ TEST(ToolbarTest, TheContextMenuRearrangesTheItemsAndTheArrangementIsKept) {
 
 TEST(ToolbarTest, RefusesItemsThatAreNotAllowedOrAlreadyThere) {
     forget("Refuses");
-    Delegate d;
+    RecordingToolbarDelegate d;
     const auto toolbar = makeToolbar("Refuses", d);
     toolbar->insertItemWithItemIdentifier("zzz", 0);
     toolbar->insertItemWithItemIdentifier("a", 0);

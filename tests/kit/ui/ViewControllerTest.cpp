@@ -12,24 +12,24 @@
 
 namespace {
 
-QStringList steps;
+QStringList lifecycleSteps;
 
-struct Content : kit::ViewController {
+struct LifecycleContent : kit::ViewController {
     QWidget* loadView() override { return new QLabel("content"); }
-    void viewWillAppear() override { steps << QStringLiteral("willAppear visible=%1").arg(view()->isVisible()); }
+    void viewWillAppear() override { lifecycleSteps << QStringLiteral("willAppear visible=%1").arg(view()->isVisible()); }
     void viewWillDisappear() override {
-        steps << QStringLiteral("willDisappear visible=%1").arg(view()->isVisible());
+        lifecycleSteps << QStringLiteral("willDisappear visible=%1").arg(view()->isVisible());
     }
-    void viewDidDisappear() override { steps << QStringLiteral("didDisappear visible=%1").arg(view()->isVisible()); }
+    void viewDidDisappear() override { lifecycleSteps << QStringLiteral("didDisappear visible=%1").arg(view()->isVisible()); }
 };
 
-struct Controller : kit::WindowController {
-    void windowWillClose() override { steps << "windowWillClose"; }
+struct LifecycleController : kit::WindowController {
+    void windowWillClose() override { lifecycleSteps << "windowWillClose"; }
 };
 
 QPointer<kit::Window> openWindow() {
     kit::Storyboard::named("Lifecycle").addScene(
-        "W", [] { return std::make_shared<Controller>(); }, [] { return std::make_unique<Content>(); });
+        "W", [] { return std::make_shared<LifecycleController>(); }, [] { return std::make_unique<LifecycleContent>(); });
     const auto controller = kit::Storyboard::named("Lifecycle").instantiateControllerWithIdentifier("W");
     return controller->window();
 }
@@ -37,10 +37,10 @@ QPointer<kit::Window> openWindow() {
 }  // namespace
 
 TEST(ViewControllerTest, AppearanceFollowsTheWindowsShowsHidesAndClose) {
-    steps.clear();
+    lifecycleSteps.clear();
     QPointer<kit::Window> window = openWindow();
     ASSERT_TRUE(window);
-    EXPECT_TRUE(steps.isEmpty()) << "loading shows nothing";
+    EXPECT_TRUE(lifecycleSteps.isEmpty()) << "loading shows nothing";
 
     window->windowController()->showWindow(nullptr);
     window->show();  // already on screen: nothing new
@@ -54,14 +54,14 @@ TEST(ViewControllerTest, AppearanceFollowsTheWindowsShowsHidesAndClose) {
         "willAppear visible=0",    "windowWillClose",         "willDisappear visible=1",
         "didDisappear visible=0",
     };
-    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(lifecycleSteps, expected);
 }
 
 TEST(ViewControllerTest, AWindowDeletedOnScreenStillTellsItsContent) {
-    steps.clear();
+    lifecycleSteps.clear();
     QPointer<kit::Window> window = openWindow();
     window->show();
     delete window.data();
     const QStringList expected{"willAppear visible=0", "willDisappear visible=1", "didDisappear visible=0"};
-    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(lifecycleSteps, expected);
 }

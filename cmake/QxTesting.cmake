@@ -20,7 +20,7 @@
 # Tests without GL run on Qt's offscreen platform; every test gets a private
 # XDG_CONFIG_HOME so that user defaults never leak between tests or into the user's.
 #
-# In the AddressSanitizer tree, GL tests preload Mesa's driver (after the sanitizer's runtime,
+# In the AddressSanitizer tree, the tests of GUI programs preload Mesa's driver (after the sanitizer's runtime,
 # which must come first) so that it stays loaded to the end. Mesa unloads it when the display
 # closes, leaving blocks that only the driver's own data pointed to: LeakSanitizer would
 # report them with stacks that name no library, which no suppression can match.
@@ -57,6 +57,7 @@ function(qx_test_program name)
         target_link_libraries(${name} PRIVATE qx_test_main)
     endif()
     set(QX_TEST_PROGRAM ${name} PARENT_SCOPE)
+    set(QX_TEST_GUI ${P_GUI} PARENT_SCOPE)
     set(QX_TEST_LAYER ${layer} PARENT_SCOPE)
 endfunction()
 
@@ -82,11 +83,13 @@ function(qx_add_test name)
     add_test(NAME ${name} COMMAND ${QX_TEST_PROGRAM} --qx_source=${testFile})
     set(labels ${QX_TEST_LAYER})
     set(env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+    # Under an X server Qt's offscreen platform draws OpenGL through GLX too: every test of a
+    # GUI program may load the driver.
+    if(QX_ASAN AND (T_GL OR QX_TEST_GUI))
+        list(APPEND env "LD_PRELOAD=${QX_ASAN_RUNTIME} ${QX_MESA_DRIVER}")
+    endif()
     if(T_GL)
         list(APPEND labels gl)
-        if(QX_ASAN)
-            list(APPEND env "LD_PRELOAD=${QX_ASAN_RUNTIME} ${QX_MESA_DRIVER}")
-        endif()
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

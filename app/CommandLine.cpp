@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,6 +86,14 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption clutmode(QStringLiteral("clutmode"),
                                       QStringLiteral("With --snapshot3d: 0 colours by the curves (default), 1 greyscale through the window."),
                                       QStringLiteral("0|1"));
+    const QCommandLineOption blend(QStringLiteral("blend"),
+                                   QStringLiteral("With --snapshot3d: composite the samples through the curves "
+                                                  "(default), or their maximum or minimum intensity through the window."),
+                                   QStringLiteral("composite|mip|minip"));
+    const QCommandLineOption shade(QStringLiteral("shade"),
+                                   QStringLiteral("With --snapshot3d: light the surfaces by their gradient, or not "
+                                                  "(default off)."),
+                                   QStringLiteral("on|off"));
     const QCommandLineOption window(
         QStringLiteral("snapshot-window"),
         QStringLiteral("Open the 2D viewer window (with PATH), or a 3D window with --view 3d, save a picture of it "
@@ -119,8 +128,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                            QStringLiteral("With --snapshot2d: the window's level and width "
                                                           "(default the file's own)."),
                                            QStringLiteral("LEVEL/WIDTH"));
-    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, window, view, editor, info, size, plane,
-                       slice, slab, slabMode, displayWindow});
+    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, blend, shade, window, view, editor, info,
+                       size, plane, slice, slab, slabMode, displayWindow});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -179,6 +188,33 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             return line;
         }
         line.clutmode = mode.toInt();
+    }
+    if (parser.isSet(blend)) {
+        using Blend = VolumeViewingState::BlendMode;
+        static const std::array<std::pair<const char*, Blend>, 3> kBlends{
+            {{"composite", Blend::Composite}, {"mip", Blend::Maximum}, {"minip", Blend::Minimum}}};
+        const QString name = parser.value(blend);
+        const auto found = std::find_if(kBlends.begin(), kBlends.end(),
+                                        [&name](const auto& b) { return name == QLatin1String(b.first); });
+        if (line.action != Action::Snapshot3D || found == kBlends.end()) {
+            line.action = Action::Error;
+            line.message = found == kBlends.end()
+                               ? QStringLiteral("--blend wants composite, mip or minip, not \"%1\"").arg(name)
+                               : QStringLiteral("--blend applies to --snapshot3d only");
+            return line;
+        }
+        line.blend = found->second;
+    }
+    if (parser.isSet(shade)) {
+        const QString value = parser.value(shade);
+        const bool known = value == QLatin1String("on") || value == QLatin1String("off");
+        if (line.action != Action::Snapshot3D || !known) {
+            line.action = Action::Error;
+            line.message = known ? QStringLiteral("--shade applies to --snapshot3d only")
+                                 : QStringLiteral("--shade wants on or off, not \"%1\"").arg(value);
+            return line;
+        }
+        line.shade = value == QLatin1String("on");
     }
     if ((parser.isSet(view) || parser.isSet(editor)) && line.action != Action::SnapshotWindow) {
         line.action = Action::Error;

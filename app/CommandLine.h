@@ -2,6 +2,7 @@
 
 #include "document/SlicePlane.h"
 #include "viewer2d/PlaneSlab.h"
+#include "viewer3d/VolumeViewingState.h"
 
 #include <QSize>
 #include <QString>
@@ -18,6 +19,8 @@ struct CommandLine {
     QSize snapshotSize{800, 600};
     double azimuth = 0;  // --snapshot3d: degrees about the vertical axis
     int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
+    VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;  // --snapshot3d
+    bool shade = false;                                                               // --snapshot3d
     bool view3D = false; // --snapshot-window: a 3D window rather than the 2D one
     bool editor = false; // --snapshot-window with a 3D window: its editor shown
     // --snapshot2d: the plane, its slice (the middle one when not given), the slab and the

@@ -1,5 +1,6 @@
 #include "app/Snapshot3D.h"
 
+#include "app/Viewer3DRefusal.h"
 #include "clut/CLUTOpacityModel.h"
 #include "loading/SampleVolume.h"
 #include "loading/VolumeLoader.h"
@@ -22,6 +23,13 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
         *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;
     }
+    // What the 3D window refuses, the snapshot refuses in the same words.
+    if (std::optional<Refusal> refusal = viewer3DRefusal(load)) {
+        if (refusal->path.isEmpty())
+            refusal->path = QStringLiteral("the sample volume");
+        *error = refusalLine(*refusal);
+        return false;
+    }
     if (!renderer.updateVolumeDataWithQXData(*load.volume)) {
         const QString what = request.volumePath.isEmpty() ? QStringLiteral("the sample volume") : request.volumePath;
         *error = QStringLiteral("%1 cannot be shown in 3D: %2").arg(what, renderer.volumeError());
@@ -38,6 +46,8 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
 
     renderer.state().setYrot(static_cast<float>(request.azimuth * std::numbers::pi / 180.0));
     renderer.state().setClutmode(request.clutmode);
+    renderer.state().setBlendMode(request.blend);
+    renderer.state().setShading(request.shade);
     renderer.setQualityOverride(QXRenderer3D::Quality::Full);
     view.drawFrame(nullptr);
     // The picture that the view shows at rest: all the passes of the full-quality picture.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer3d/VolumeViewingState.h"
+
 #include <QSize>
 #include <QString>
 
@@ -11,6 +13,8 @@ struct Snapshot3DRequest {
     QSize size{800, 600};
     double azimuth = 0;  // degrees about the vertical axis (the renderer's yrot)
     int clutmode = 0;
+    VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;
+    bool shade = false;
     QString volumePath;  // empty: the sample volume
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/Viewer3DRefusal.h"
 #include "app/WindowController2D.h"
 #include "app/WindowController3D.h"
 #include "document/VolumeDocument.h"
@@ -79,7 +80,7 @@ private:
             window_ = delegate_.wc2D() ? delegate_.wc2D()->window() : nullptr;
         } else {
             if (const std::optional<Refusal> refusal = delegate_.viewers3D().show3DViewer()) {
-                finish(refusal->messageText + QStringLiteral(": ") + refusal->informativeText);
+                finish(refusalLine(*refusal));
                 return false;
             }
             WindowController3D& wc = *delegate_.viewers3D().slot1().wc;

@@ -1,5 +1,6 @@
 #include "app/Viewer3DLauncher.h"
 
+#include "app/Viewer3DRefusal.h"
 #include "app/WindowCascade.h"
 #include "app/WindowController3D.h"
 #include "clut/CLUTOpacityModel.h"
@@ -36,23 +37,8 @@ int Viewer3DLauncher::openCount() const {
 }
 
 std::optional<Refusal> Viewer3DLauncher::show3DViewer() {
-    const std::shared_ptr<const QXData> volume = document_.volume();
-    const QString path = document_.source().path;
-    if (!volume)
-        return Refusal{QStringLiteral("There is no volume to show in 3D"),
-                       QStringLiteral("Open a DICOM series or an NRRD volume first."), path};
-    if (volume->depth() < 3)
-        return Refusal{QStringLiteral("The 3D viewer needs at least three slices"),
-                       QStringLiteral("This volume has %1 %2.")
-                           .arg(volume->depth())
-                           .arg(volume->depth() == 1 ? QStringLiteral("slice") : QStringLiteral("slices")),
-                       path};
-    // Colour series hold four bytes a pixel: there are no 16-bit values to render.
-    if (document_.record().photometric == 0)
-        return Refusal{QStringLiteral("The 3D viewer cannot show colour images"),
-                       QStringLiteral("This series holds red, green and blue pixels; the 3D viewer renders grey "
-                                      "values only."),
-                       path};
+    if (std::optional<Refusal> refusal = viewer3DRefusal(document_.record()))
+        return refusal;
     for (std::size_t index = 0; index < slots_.size(); ++index)
         if (!slots_[index].isOpen())
             return fill(index);

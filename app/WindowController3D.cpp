@@ -33,6 +33,19 @@ const std::array<RenderingChoice, 2> kRenderingChoices{{
     {"&Greyscale (window)", "item3Action", 1, &WindowController3D::item3Action},
 }};
 
+// How samples along a ray make a pixel, with the keys that choose it.
+struct BlendChoice {
+    const char* title;
+    const char* objectName;
+    const char* shortcut;
+    VolumeViewingState::BlendMode mode;
+};
+const std::array<BlendChoice, 3> kBlendChoices{{
+    {"Com&positing", "blendComposite", "Ctrl+Shift+C", VolumeViewingState::BlendMode::Composite},
+    {"&Maximum Intensity (MIP)", "blendMaximum", "Ctrl+Shift+M", VolumeViewingState::BlendMode::Maximum},
+    {"M&inimum Intensity (MinIP)", "blendMinimum", "Ctrl+Shift+I", VolumeViewingState::BlendMode::Minimum},
+}};
+
 }  // namespace
 
 void WindowController3D::windowDidLoad() {
@@ -61,6 +74,24 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
         connect(action, &QAction::triggered, this, [this, method = c.action] { (this->*method)(); });
     }
     menu->addSeparator();
+    auto* blends = new QActionGroup(menu);
+    for (const BlendChoice& c : kBlendChoices) {
+        QAction* action = menu->addAction(QString::fromLatin1(c.title));
+        action->setObjectName(QString::fromLatin1(c.objectName));
+        action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        action->setCheckable(true);
+        blends->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode = c.mode] { setBlendMode(mode); });
+    }
+    QAction* shading = menu->addAction(QStringLiteral("&Shading"));
+    shading->setObjectName(QStringLiteral("shading"));
+    shading->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    shading->setCheckable(true);
+    connect(shading, &QAction::triggered, this, [this](bool on) {
+        if (_vc && _vc->renderer())
+            _vc->renderer()->state().setShading(on);
+    });
+    menu->addSeparator();
     QAction* marker = menu->addAction(QStringLiteral("Show Crosshair Point"));
     marker->setObjectName(QStringLiteral("crosshairPoint"));
     marker->setCheckable(true);
@@ -69,10 +100,15 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
             _vc->setPointMarkerShown(shown);
     });
     // The checks follow the renderer and the setting whatever changed them.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, marker] {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, marker, shading] {
         const std::int64_t mode = _vc && _vc->renderer() ? _vc->renderer()->state().clutmode() : -1;
         for (const RenderingChoice& c : kRenderingChoices)
             menu->findChild<QAction*>(QString::fromLatin1(c.objectName))->setChecked(mode == c.clutmode);
+        if (_vc && _vc->renderer())
+            for (const BlendChoice& c : kBlendChoices)
+                menu->findChild<QAction*>(QString::fromLatin1(c.objectName))
+                    ->setChecked(_vc->renderer()->state().blendMode() == c.mode);
+        shading->setChecked(_vc && _vc->renderer() && _vc->renderer()->state().shading());
         const QSignalBlocker quiet(marker);
         marker->setChecked(ViewController3D::pointMarkerShown());
     });
@@ -114,6 +150,11 @@ void WindowController3D::item3Action() {
 void WindowController3D::setClutmode(int mode) {
     if (_vc && _vc->renderer())
         _vc->renderer()->state().setClutmode(mode);
+}
+
+void WindowController3D::setBlendMode(VolumeViewingState::BlendMode mode) {
+    if (_vc && _vc->renderer())
+        _vc->renderer()->state().setBlendMode(mode);
 }
 
 void WindowController3D::item4Action() {

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/WindowController.h"
+#include "viewer3d/VolumeViewingState.h"
 
 #include <QPointer>
 
@@ -44,6 +45,7 @@ public:
 private:
     void addRenderingMenu(QMenuBar& menuBar);
     void setClutmode(int mode);
+    void setBlendMode(VolumeViewingState::BlendMode mode);
 
     QPointer<ViewController3D> _vc;
 };

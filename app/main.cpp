@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         request.size = line.snapshotSize;
         request.azimuth = line.azimuth;
         request.clutmode = line.clutmode;
+        request.blend = line.blend;
+        request.shade = line.shade;
         request.volumePath = line.paths.value(0);
         if (!writeSnapshot3D(request, &error)) {
             reportFailure(error);

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr double kPointSpacing = 10.0;
 constexpr double kMaximumOpacity = 0.999;
 
 bool sameRgb(const QColor& a, const QColor& b) {
@@ -121,6 +120,12 @@ QPointF CLUTCurves::legalizePoint(QPointF point, const CurvePoints& curve, qint3
 CurvePoints CLUTCurves::legalized(CurvePoints curve) {
     for (qint32 i = 0; i < curve.size(); ++i)
         curve[i] = legalizePoint(curve[i], curve, i);
+    return curve;
+}
+
+CurvePoints CLUTCurves::spreadApart(CurvePoints curve) {
+    for (qsizetype i = 1; i < curve.size(); ++i)
+        curve[i].setX(std::max(curve[i].x(), curve[i - 1].x() + kPointSpacing));
     return curve;
 }
 

@@ -16,6 +16,9 @@ using CurveColors = QList<QColor>;
 // nothing. Nothing here redraws or exports; the changed flag tells the editor to export.
 class CLUTCurves {
 public:
+    // The least distance along x between two neighbouring points of a curve.
+    static constexpr double kPointSpacing = 10.0;
+
     CLUTCurves() = default;
     CLUTCurves(const CLUTCurves&) = delete;
     CLUTCurves& operator=(const CLUTCurves&) = delete;
@@ -56,6 +59,9 @@ public:
     static QPointF legalizePoint(QPointF point, const CurvePoints& curve, qint32 index);
     // Every point legalised in order, each against its neighbours as they then stand.
     static CurvePoints legalized(CurvePoints curve);
+    // The points of an ascending curve, each pushed right to at least kPointSpacing past the
+    // one before it.
+    static CurvePoints spreadApart(CurvePoints curve);
     // The curve's handle in curve coordinates: x halfway between the ends, y a quarter of
     // the two middle opacities (half the middle one for an odd count). Empty curve: (0, 0).
     static QPointF controlPoint(const CurvePoints& curve);

@@ -239,6 +239,43 @@ bool CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data,
     return true;
 }
 
+std::optional<CLUTOpacityModel::CurvesWindow> CLUTOpacityModel::curvesWindow() const {
+    std::optional<double> low, high;
+    for (const CurvePoints& curve : curves_.curves())
+        for (const QPointF& p : curve) {
+            low = std::min(low.value_or(p.x()), p.x());
+            high = std::max(high.value_or(p.x()), p.x());
+        }
+    if (!low)
+        return std::nullopt;
+    return CurvesWindow{(*low + *high) / 2, *high - *low};
+}
+
+void CLUTOpacityModel::moveAndWidenCurves(double levelDelta, double widthDelta) {
+    const std::optional<CurvesWindow> window = curvesWindow();
+    if (!window || (levelDelta == 0 && widthDelta == 0))
+        return;
+    qsizetype mostPoints = 0;
+    for (const CurvePoints& curve : curves_.curves())
+        mostPoints = std::max(mostPoints, curve.size());
+    const double narrowest = CLUTCurves::kPointSpacing * double(std::max<qsizetype>(mostPoints - 1, 1));
+    const double width = std::max(window->width + widthDelta, narrowest);
+    // Curves of one value (width 0) only move.
+    const double scale = window->width > 0 ? width / window->width : 1.0;
+    const double level = window->level + levelDelta;
+
+    UndoManager::Grouping group(curves_.undoManager());
+    for (qint32 k = 0; k < curves_.curves().size(); ++k) {
+        CurvePoints moved = curves_.curves()[k];
+        for (QPointF& p : moved)
+            p.setX(level + (p.x() - window->level) * scale);
+        curves_.replacePointsOfCurveAtIndex(k, CLUTCurves::spreadApart(moved));
+    }
+    curves_.setClutChanged(false);
+    setInitialCLUTtoVRView();
+    Q_EMIT displayNeeded();
+}
+
 void CLUTOpacityModel::undo() {
     if (!canUndo())
         return;

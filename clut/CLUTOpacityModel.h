@@ -14,6 +14,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <optional>
+
 class QXData;
 
 // The transfer-function editor without its widget: curves, selection, histogram and export,
@@ -88,6 +90,18 @@ public:
 
     // Scales the selected curve about its centre to span ww and centres it on wl.
     void setWL(float wl, float ww);
+
+    // Where the curves lie together, in stored values: the middle of their lowest and highest
+    // points and the distance between them; none without a point.
+    struct CurvesWindow {
+        double level = 0;
+        double width = 0;
+    };
+    std::optional<CurvesWindow> curvesWindow() const;
+    // Moves every curve by levelDelta and widens them together about their common middle by
+    // widthDelta (stored values; they keep at least the spacing their points need), each
+    // curve kept legal; the renderer gets every curve. Undoable; a gesture groups its steps.
+    void moveAndWidenCurves(double levelDelta, double widthDelta);
 
     // Takes the volume's axis and histogram and adds the red, green and blue curves, or the
     // starting curves when given, in front of the existing ones; all are exported at once. A

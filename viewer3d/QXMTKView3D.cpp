@@ -30,10 +30,21 @@ void QXMTKView3D::mouseDragged(const kit::Event& event) {
     kit::GPUView::mouseDragged(event);
 }
 
+void QXMTKView3D::rightMouseDown(const kit::Event& event) {
+    Q_EMIT rightDragBegan();
+    kit::GPUView::rightMouseDown(event);
+}
+
 void QXMTKView3D::rightMouseDragged(const kit::Event& event) {
     input_.rdeltaX += points(event.deltaX);
     input_.rdeltaY += points(event.deltaY);
+    Q_EMIT rightDragged(QPointF(static_cast<double>(points(event.deltaX)), static_cast<double>(points(event.deltaY))));
     kit::GPUView::rightMouseDragged(event);
+}
+
+void QXMTKView3D::rightMouseUp(const kit::Event& event) {
+    Q_EMIT rightDragEnded();
+    kit::GPUView::rightMouseUp(event);
 }
 
 void QXMTKView3D::scrollWheel(const kit::Event& event) {

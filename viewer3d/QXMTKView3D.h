@@ -7,7 +7,8 @@
 // movement is truncated toward zero to whole points and added to the sums since the last
 // frame, which the volume renderer takes once per frame: every movement acts once. A left
 // mouse-down clears the drag and right-drag sums (not the scroll). The view does not ask
-// for pointer motion, so hovering never turns the volume.
+// for pointer motion, so hovering never turns the volume. A right drag is also told as it
+// happens.
 class QXMTKView3D : public kit::GPUView {
     Q_OBJECT
 
@@ -20,9 +21,18 @@ public:
 
     void mouseDown(const kit::Event& event) override;
     void mouseDragged(const kit::Event& event) override;
+    void rightMouseDown(const kit::Event& event) override;
     void rightMouseDragged(const kit::Event& event) override;
+    void rightMouseUp(const kit::Event& event) override;
     void scrollWheel(const kit::Event& event) override;
     bool acceptsFirstMouse(const kit::Event&) const override { return false; }
+
+Q_SIGNALS:
+    // A right drag as it happens, in whole points (the window follows the sums taken each
+    // frame; the colour mode's curves follow these).
+    void rightDragBegan();
+    void rightDragged(QPointF delta);
+    void rightDragEnded();
 
 private:
     ViewInput3D input_;

@@ -192,6 +192,7 @@ VolumeRayParameters QXRenderer3D::rayParameters(Quality quality, int refinementP
         p.visibleHigh = {visibleBox_.high.x, visibleBox_.high.y, visibleBox_.high.z, 0};
     }
     p.jitterStart = options_.jitter ? 1 : 0;
+    p.shade = state_.shading() && state_.blendMode() == VolumeViewingState::BlendMode::Composite ? 1 : 0;
     p.blockSize = static_cast<std::int32_t>(VolumeBlockGrid::kBlockSize);
     const auto& viewport = state_.viewportSize();
     if (quality == Quality::Full && refinementPass > 0 && viewport[0] > 0 && viewport[1] > 0) {

@@ -1,5 +1,6 @@
 #include "viewer3d/ViewController3D.h"
 
+#include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTOpacityView.h"
 #include "kit/ui/Font.h"
 #include "kit/core/UserDefaults.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -113,6 +115,62 @@ void ViewController3D::viewDidLoad() {
 
     pointMarker_ = new PointMarker(*_qxmtkview);
     connect(_qxmtkview, &QOpenGLWidget::frameSwapped, this, &ViewController3D::placePointMarker);
+
+    windowLabel_ = new QLabel(_qxmtkview);
+    QPalette palette = windowLabel_->palette();
+    palette.setColor(QPalette::WindowText, kLabelColor);
+    palette.setColor(QPalette::Window, QColor(0, 0, 0, 160));
+    windowLabel_->setPalette(palette);
+    windowLabel_->setAutoFillBackground(true);
+    windowLabel_->setFont(kit::systemFontOfSize(12));
+    windowLabel_->setContentsMargins(4, 2, 4, 2);
+    windowLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(_qxmtkview, &QOpenGLWidget::frameSwapped, this, &ViewController3D::showWindowValues);
+
+    // In colour the right drag moves and widens the curves together, one undo step a drag;
+    // in grey and in the projections it moves the window (the renderer takes it from the
+    // view's sums).
+    connect(_qxmtkview, &QXMTKView3D::rightDragBegan, this, [this] {
+        CLUTOpacityModel& curves = clutopacityview_->model();
+        if (std::exchange(draggingCurves_, false))
+            curves.endUndoGrouping();
+        if (renderer_->state().usesWindow())
+            return;
+        curves.beginUndoGrouping();
+        draggingCurves_ = true;
+    });
+    connect(_qxmtkview, &QXMTKView3D::rightDragged, this, [this](QPointF delta) {
+        if (draggingCurves_)
+            clutopacityview_->model().moveAndWidenCurves(-2 * delta.y(), 2 * delta.x());
+    });
+    connect(_qxmtkview, &QXMTKView3D::rightDragEnded, this, [this] {
+        if (std::exchange(draggingCurves_, false))
+            clutopacityview_->model().endUndoGrouping();
+    });
+}
+
+QString ViewController3D::windowValuesText() const {
+    if (!renderer_)
+        return {};
+    const VolumeViewingState& state = renderer_->state();
+    std::optional<CLUTOpacityModel::CurvesWindow> window;
+    if (state.usesWindow())
+        window = CLUTOpacityModel::CurvesWindow{static_cast<double>(state.wl()), static_cast<double>(state.ww())};
+    else if (clutopacityview_)
+        window = clutopacityview_->model().curvesWindow();
+    if (!window)
+        return {};
+    return QStringLiteral("WL: %1 WW: %2").arg(std::lround(window->level)).arg(std::lround(window->width));
+}
+
+void ViewController3D::showWindowValues() {
+    if (!windowLabel_)
+        return;
+    const QString text = windowValuesText();
+    windowLabel_->setHidden(text.isEmpty());
+    windowLabel_->setText(text);
+    windowLabel_->adjustSize();
+    windowLabel_->move(8, _qxmtkview->height() - windowLabel_->height() - 8);
 }
 
 bool ViewController3D::pointMarkerShown() {
@@ -177,12 +235,47 @@ void ViewController3D::showZrotSlider() {
     showZrot_ = !showZrot_;
 }
 
-void ViewController3D::xslideraction(QObject*) { renderer_->state().setXcept(upperBound(*xslider_)); }
-void ViewController3D::xbtmslideraction(QObject*) { renderer_->state().setXceptBtm(lowerBound(*xbtmslider_)); }
-void ViewController3D::yslideraction(QObject*) { renderer_->state().setYcept(upperBound(*yslider_)); }
-void ViewController3D::ybtmslideraction(QObject*) { renderer_->state().setYceptBtm(lowerBound(*ybtmslider_)); }
-void ViewController3D::zslideraction(QObject*) { renderer_->state().setZcept(upperBound(*zslider_)); }
-void ViewController3D::zbtmslideraction(QObject*) { renderer_->state().setZceptBtm(lowerBound(*zbtmslider_)); }
+bool ViewController3D::keepClipApart(std::size_t axis, bool upperMoved) {
+    QSlider& upper = *std::array{xslider_, yslider_, zslider_}[axis];
+    QSlider& lower = *std::array{xbtmslider_, ybtmslider_, zbtmslider_}[axis];
+    const std::uint64_t voxels = renderer_->state().dimensions()[axis];
+    const double voxel = voxels > 0 ? 1.0 / static_cast<double>(voxels) : 0.0;
+    // The least step of the moved slider that keeps a voxel between the bounds (in steps: the
+    // upper bound is its value, the lower one 50 less its value); the slider is stopped
+    // there, which calls its action again with the stopped value.
+    QSlider& moved = upperMoved ? upper : lower;
+    const double least = (upperMoved ? 50.0 - lower.value() : 50.0 - upper.value()) + 100 * voxel;
+    const int stop = std::min(static_cast<int>(std::ceil(least - 1e-9)), moved.maximum());
+    if (moved.value() >= stop)
+        return true;
+    moved.setValue(stop);
+    return false;
+}
+
+void ViewController3D::xslideraction(QObject*) {
+    if (keepClipApart(0, true))
+        renderer_->state().setXcept(upperBound(*xslider_));
+}
+void ViewController3D::xbtmslideraction(QObject*) {
+    if (keepClipApart(0, false))
+        renderer_->state().setXceptBtm(lowerBound(*xbtmslider_));
+}
+void ViewController3D::yslideraction(QObject*) {
+    if (keepClipApart(1, true))
+        renderer_->state().setYcept(upperBound(*yslider_));
+}
+void ViewController3D::ybtmslideraction(QObject*) {
+    if (keepClipApart(1, false))
+        renderer_->state().setYceptBtm(lowerBound(*ybtmslider_));
+}
+void ViewController3D::zslideraction(QObject*) {
+    if (keepClipApart(2, true))
+        renderer_->state().setZcept(upperBound(*zslider_));
+}
+void ViewController3D::zbtmslideraction(QObject*) {
+    if (keepClipApart(2, false))
+        renderer_->state().setZceptBtm(lowerBound(*zbtmslider_));
+}
 void ViewController3D::zrotslideraction(QObject*) { renderer_->state().setZrot(radians(*zrotslider_)); }
 
 void ViewController3D::viewWillDisappear() {

@@ -4,6 +4,7 @@
 #include "kit/gpu/Device.h"
 #include "viewer3d/PointMarker.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSlider>
 
@@ -56,7 +57,8 @@ public:
     void showZrotSlider();
 
     // Upper bounds: 0.01 per step; lower bounds: 0.5 less 0.01 per step; z rotation: 0.01
-    // radian per step. Each reads its own slider.
+    // radian per step. Each reads its own slider. A bound never passes the other bound of
+    // its axis: its slider stops where one voxel lies between them.
     void xslideraction(QObject* sender);
     void xbtmslideraction(QObject* sender);
     void yslideraction(QObject* sender);
@@ -73,6 +75,10 @@ public:
     static bool pointMarkerShown();
     void setPointMarkerShown(bool shown);
 
+    // What the view's corner says of the level and width the right drag works with: the
+    // window in grey, where the curves lie together in colour ("WL: 300 WW: 1200").
+    QString windowValuesText() const;
+
     // Answers "hideCLUT", which the editor's Close sends.
     bool tryToPerform(std::string_view selector, QObject* sender) override;
 
@@ -85,8 +91,13 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Shows the level and width of the last frame in the view's lower left corner.
+    void showWindowValues();
     // Puts the ring where the marked point lies in the last frame.
     void placePointMarker();
+    // Stops the moved clipping slider of an axis (0 x, 1 y, 2 z) where one voxel lies
+    // between its bound and the other; false when it was stopped (its action runs again).
+    bool keepClipApart(std::size_t axis, bool upperMoved);
     // A slider and the label that names it are shown and hidden together.
     void setSliderHidden(QSlider* slider, bool hidden);
 
@@ -96,6 +107,8 @@ private:
     std::unique_ptr<QXRenderer3D> renderer_;
     QPointer<CLUTOpacityView> clutopacityview_;
     QPointer<PointMarker> pointMarker_;
+    QPointer<QLabel> windowLabel_;
+    bool draggingCurves_ = false;
     std::optional<std::array<double, 3>> markedVoxel_;
     bool isCLUTViewHidden_ = true;
     bool showIntercept_ = false;

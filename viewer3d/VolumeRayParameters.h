@@ -18,6 +18,11 @@ struct alignas(16) VolumeRayParameters {
     // Rays are cast only inside this box (texture space): where something can show.
     Float4 visibleLow{0, 0, 0, 0};
     Float4 visibleHigh{1, 1, 1, 0};
+    // Gradient lighting with a headlight: ambient, diffuse, specular and its power.
+    Float4 lighting{0.1f, 0.7f, 0.2f, 10};
+    std::int32_t shade = 0;  // light the samples that show (compositing only)
+    std::int32_t padding[3] = {};
 };
-static_assert(sizeof(VolumeRayParameters) == 80);
+static_assert(sizeof(VolumeRayParameters) == 112);
+static_assert(offsetof(VolumeRayParameters, lighting) == 80);
 static_assert(offsetof(VolumeRayParameters, sampleOffset) == 40);  // a vec2 on the GPU side

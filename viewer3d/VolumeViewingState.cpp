@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -79,13 +80,32 @@ Float3 VolumeViewingState::scale() const {
     return {e.x / m, e.y / m, e.z / m};
 }
 
+// The eye stays outside the sphere around the box with the near plane clear of it, and
+// the far plane stays behind it: zooming stops there instead of entering the volume and
+// showing its far side mirrored.
+float VolumeViewingState::boundingRadius() const {
+    const Float3 s = scale();
+    return 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+}
+
+float VolumeViewingState::closestZoom() const { return 2 - (boundingRadius() + kNear); }
+
+float VolumeViewingState::farthestZoom() const { return 2 - (kFar - boundingRadius()); }
+
 VolumeTransferFunction VolumeViewingState::transferFunction() const {
+    switch (blendMode_) {
+    case BlendMode::Maximum: return VolumeTransferFunction(1, _wlww[0], _wlww[1], slots_);
+    case BlendMode::Minimum: return VolumeTransferFunction(1, std::numeric_limits<std::int32_t>::min(), 0, slots_);
+    case BlendMode::Composite: break;
+    }
     return VolumeTransferFunction(clutmode_, _wlww[0], _wlww[1], slots_);
 }
 
 bool VolumeViewingState::update(const ViewInput3D& input) {
     bool changed = std::exchange(changed_, false);
-    if (input.rdeltaX != 0 || input.rdeltaY != 0) {
+    // In colour the curves take the right drag (the view's controller moves them): the window
+    // stays as the greyscale left it.
+    if ((input.rdeltaX != 0 || input.rdeltaY != 0) && usesWindow()) {
         ww_ = truncated(static_cast<double>(ww_) + 2.0 * static_cast<double>(input.rdeltaX));
         wl_ = truncated(static_cast<double>(wl_) - 2.0 * static_cast<double>(input.rdeltaY));
         ++transferGeneration_;
@@ -96,6 +116,7 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     xrot_ = static_cast<float>(static_cast<double>(xrot_) + 0.005 * static_cast<double>(input.deltaY));
     yrot_ = static_cast<float>(static_cast<double>(yrot_) - 0.005 * static_cast<double>(input.deltaX));
     zoom_ = static_cast<float>(static_cast<double>(zoom_) + 0.1 * static_cast<double>(input.zoom));
+    zoom_ = std::clamp(zoom_, farthestZoom(), closestZoom());
     changed = changed || input.deltaX != 0 || input.deltaY != 0 || input.zoom != 0;
 
     const Float3 s = scale();
@@ -103,10 +124,7 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
                        matrixRotation(yrot_, {0, 1, 0});
     _uniforms.modelMatrix = matrixTranslation({0, 0, 0}) * matrixRotation(0, {0, 0, 1}) * matrixScale(s);
 
-    float distance = zoom_ - 2;
-    if (std::fabs(distance) < kMinimumEyeDistance)
-        distance = distance > 0 ? kMinimumEyeDistance : -kMinimumEyeDistance;
-    const Float4 eye = R * Float4{0, 0, distance, 1};
+    const Float4 eye = R * Float4{0, 0, zoom_ - 2, 1};
     const Float4 up = R * Float4{0, 1, 0, 1};
     _uniforms.viewMatrix = matrixLookAt(xyz(eye), {0, 0, 0}, xyz(up));
 
@@ -121,6 +139,7 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     _uniforms.intercept = {cept_[0], cept_[1], cept_[2], 0};
     _uniforms.interceptBtm = {ceptBtm_[0], ceptBtm_[1], ceptBtm_[2], 0};
     _uniforms.clutmode = static_cast<std::uint8_t>(clutmode_ & 0xFF);
+    _uniforms.blendMode = static_cast<std::uint8_t>(blendMode_);
     return changed;
 }
 

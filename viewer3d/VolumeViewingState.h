@@ -18,6 +18,10 @@
 // uniforms. No GPU and no widgets: tests drive it directly.
 class VolumeViewingState {
 public:
+    // How samples along a ray make a pixel: composited through the curves (or the grey
+    // window), or their maximum or minimum shown grey through the window.
+    enum class BlendMode : std::uint8_t { Composite = 0, Maximum = 1, Minimum = 2 };
+
     // The defaults after creation: window 1300 / 1600, no rotation, zoom 0, the whole box.
     VolumeViewingState();
 
@@ -45,6 +49,14 @@ public:
     std::int64_t wl() const { return wl_; }
     std::int64_t ww() const { return ww_; }
     std::int64_t clutmode() const { return clutmode_; }
+    // Mode 1 (of the low byte): grey through the window; the others colour by the curves.
+    bool isGreyscale() const { return (clutmode_ & 0xFF) == 1; }
+    BlendMode blendMode() const { return blendMode_; }
+    // Compositing lit by the gradient (a headlight), or flat.
+    bool shading() const { return shading_; }
+    void setShading(bool on) { assign(shading_, on); }
+    // A projection reads the window: the right drag moves it as in grey.
+    bool usesWindow() const { return isGreyscale() || blendMode_ != BlendMode::Composite; }
     float xcept() const { return cept_[0]; }
     float ycept() const { return cept_[1]; }
     float zcept() const { return cept_[2]; }
@@ -59,6 +71,7 @@ public:
     void setWl(std::int64_t v) { assignTransfer(wl_, v); }
     void setWw(std::int64_t v) { assignTransfer(ww_, v); }
     void setClutmode(std::int64_t v) { assignTransfer(clutmode_, v); }
+    void setBlendMode(BlendMode v) { assignTransfer(blendMode_, v); }
     void setXcept(float v) { assign(cept_[0], v); }
     void setYcept(float v) { assign(cept_[1], v); }
     void setZcept(float v) { assign(cept_[2], v); }
@@ -75,6 +88,10 @@ public:
     // The volume's physical extents and voxel spacing in millimetres.
     Float3 extents() const;
     Float3 spacing() const { return {cellspaceX_, cellspaceY_, cellspaceZ_}; }
+    // Voxels along x, y and z.
+    std::array<std::uint64_t, 3> dimensions() const { return {width_, height_, depth_}; }
+    // Which values can show: the curves or the grey window; for a maximum projection the
+    // window (values below it stay black); for a minimum every value.
     VolumeTransferFunction transferFunction() const;
     // Counts changes of what turns values into colour and opacity (window, mode, slots).
     std::uint64_t transferFunctionGeneration() const { return transferGeneration_; }
@@ -84,9 +101,10 @@ public:
     // volume is set or when the point lies behind the eye.
     std::optional<QPointF> deviceCoordinates(const std::array<double, 3>& voxel) const;
 
-    // The eye is kept at least this far from the target: at zoom exactly 2 the look-at
-    // matrix would be undefined.
-    static constexpr float kMinimumEyeDistance = 1e-3f;
+    // The eye's distance from the centre of the box is 2 - zoom. Each frame keeps the zoom
+    // between these bounds for the box it shows.
+    float closestZoom() const;
+    float farthestZoom() const;
 
 private:
     template <typename T>
@@ -104,9 +122,13 @@ private:
         field = value;
     }
     void setDefaults(std::int64_t windowWidth);
+    // Half the diagonal of the scaled box.
+    float boundingRadius() const;
 
     float zoom_ = 0, xrot_ = 0, yrot_ = 0, zrot_ = 0;
     std::int64_t wl_ = 0, ww_ = 0, clutmode_ = 0;
+    BlendMode blendMode_ = BlendMode::Composite;
+    bool shading_ = false;
     std::array<float, 3> cept_{}, ceptBtm_{};
     std::array<CLUTSlot, 3> slots_{};
     std::uint64_t width_ = 0, height_ = 0, depth_ = 0;

@@ -12,6 +12,14 @@
 // bone reads as a shell seen through rather than a flat grey surface. Other modes: the
 // three curves as red, green and blue, each piecewise linear through its four points and
 // zero outside them, the opacity the largest of the three.
+//
+// Lit compositing: each sample that shows is lit by a headlight (Blinn-Phong: ambient,
+// diffuse, specular) along its gradient, taken from central differences of the
+// interpolated volume only where the sample shows.
+//
+// Maximum and minimum intensity projections: the largest or smallest sample along the ray,
+// grey through the window, opaque. Blocks that the map marks empty hold only values below
+// the window for the maximum; the minimum skips nothing.
 
 uniform sampler3D FragmentTexture0;   // stored value / 32767, trilinear
 // Per block of the volume: 0 where something can show, else the distance (in blocks, along
@@ -26,10 +34,12 @@ flat in vec2 window;
 flat in vec4 curveX[3];
 flat in vec4 curveY[3];
 flat in int greyscale;
+flat in int blend;
 flat in vec4 march;
 flat in vec4 options;
 flat in float termination;
 flat in float jitterSeed;
+flat in vec4 lighting;
 
 out vec4 color;
 
@@ -38,6 +48,10 @@ out vec4 color;
 const float kPointSegment = 0.25;
 const int kMaxSamples = 16384;
 const float kGreyOpacity = 0.1;
+// Samples fainter than this are not lit: their gradient would cost six reads for nothing seen.
+const float kLitOpacity = 0.002;
+// Below this gradient (stored units per mm) a sample has no surface to light.
+const float kFlatGradient = 1.0;
 
 // Per channel, the three segments of its curve: start, length (0 when the points do not
 // ascend), value at the start, half the slope.
@@ -130,6 +144,21 @@ vec4 segment(float previous, float value) {
 
 float storedValue(vec3 p) { return texture(FragmentTexture0, p).r * 32767.0; }
 
+// Blinn-Phong with the light at the eye (so the half vector is the view direction), both
+// faces lit: the gradient from central differences of the interpolated volume, per mm.
+vec3 lit(vec3 colour, vec3 p, vec3 voxel) {
+    vec3 g = vec3(storedValue(p + vec3(voxel.x, 0.0, 0.0)) - storedValue(p - vec3(voxel.x, 0.0, 0.0)),
+                  storedValue(p + vec3(0.0, voxel.y, 0.0)) - storedValue(p - vec3(0.0, voxel.y, 0.0)),
+                  storedValue(p + vec3(0.0, 0.0, voxel.z)) - storedValue(p - vec3(0.0, 0.0, voxel.z))) /
+             (2.0 * voxel * march.xyz);
+    float strength = length(g);
+    if (strength < kFlatGradient)
+        return colour * (lighting.x + lighting.y);
+    vec3 toEye = normalize((eyeTex - p) * march.xyz);
+    float facing = abs(dot(g / strength, toEye));
+    return colour * (lighting.x + lighting.y * facing) + vec3(lighting.z * pow(facing, lighting.w));
+}
+
 // Interleaved gradient noise: a start offset per pixel that shows no pattern, moved for each
 // pass of a picture so that the passes' offsets differ.
 float jitter(vec2 pixel) {
@@ -156,10 +185,14 @@ void main() {
     ivec3 volumeSize = textureSize(FragmentTexture0, 0);
     ivec3 lastBlock = textureSize(FragmentTexture1, 0) - 1;
     vec3 blockSide = vec3(options.w) / vec3(volumeSize);
+    vec3 voxel = 1.0 / vec3(volumeSize);
+    bool shading = lighting != vec4(0.0);
     float exponent = options.x;
 
     vec3 accumulated = vec3(0.0);
     float alpha = 0.0;
+    bool projecting = blend != 0;
+    float extreme = blend == 1 ? -1e30 : 1e30;
     float tBlockEnd = -1.0;
     // The sample before k. After a leap over an empty block it is fetched only when the
     // next sample lands where something can show.
@@ -190,12 +223,24 @@ void main() {
             }
         }
         float value = storedValue(eyeTex + t * d);
+        if (projecting) {
+            extreme = blend == 1 ? max(extreme, value) : min(extreme, value);
+            alpha = 1.0;
+            // Past white (maximum) or black (minimum) the window shows nothing more.
+            float grey = greyValue(extreme);
+            if (blend == 1 ? grey >= 1.0 : grey <= 0.0)
+                break;
+            k = leapTo < 0 ? k + 1 : leapTo;
+            continue;
+        }
         if (!havePrevious && k > 0)
             previous = storedValue(eyeTex + (t - dt) * d);
         // A segment whose values all lie below or all above where the transfer function is
         // defined adds nothing (most of them: plateaus of one tissue).
         if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
             vec4 s = segment(previous, value);
+            if (shading && s.a > kLitOpacity)
+                s.rgb = lit(s.rgb, eyeTex + t * d, voxel);
             if (s.a > 0.0) {
                 float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);
                 accumulated += (1.0 - alpha) * segmentAlpha * s.rgb;
@@ -210,5 +255,5 @@ void main() {
     }
     if (alpha <= 0.0)
         discard;
-    color = vec4(accumulated / alpha, alpha);
+    color = projecting ? vec4(vec3(greyValue(extreme)), 1.0) : vec4(accumulated / alpha, alpha);
 }

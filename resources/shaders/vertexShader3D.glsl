@@ -32,6 +32,8 @@ layout(std140) uniform VertexBuffer9 {
     vec2 sampleOffset;  // clip-space units
     vec4 visibleLow;   // the part of the volume where something can show, in texture space
     vec4 visibleHigh;
+    vec4 lightingIn;  // ambient, diffuse, specular, specular power
+    int shadeIn;
 };
 
 out vec3 texCoord;
@@ -42,10 +44,12 @@ flat out vec2 window;       // level, width
 flat out vec4 curveX[3];
 flat out vec4 curveY[3];
 flat out int greyscale;
+flat out int blend;         // 0 compositing, 1 maximum, 2 minimum intensity
 flat out vec4 march;        // extents in mm, step in mm
 flat out vec4 options;      // step / reference length, skipping, jitter, block size
 flat out float termination;
 flat out float jitterSeed;
+flat out vec4 lighting;     // ambient, diffuse, specular, power; all 0 when unlit
 
 void main() {
     int vertex = gl_VertexID;
@@ -78,8 +82,10 @@ void main() {
     curveX[2] = clut2x;
     curveY[2] = clut2y;
     greyscale = (clutmodeWord & 0xFFu) == 1u ? 1 : 0;
+    blend = int((clutmodeWord >> 8) & 0xFFu);
     march = extentsAndStep;
     options = vec4(extentsAndStep.w / referenceLength, float(skipEmptySpace), float(jitterStart), float(blockSize));
     termination = terminationOpacity;
     jitterSeed = float(refinementPass);
+    lighting = shadeIn != 0 ? lightingIn : vec4(0.0);
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "../loading/DicomFixture.h"
+#include "../loading/SeriesFixture.h"
 #include "../support/Deflated.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,18 @@
 #include <sys/resource.h>
 
 namespace {
+
+// The pixels of an image for which `test` holds.
+template <class Test>
+int countPixels(const QImage& image, Test test) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool tinted(QRgb p) { return qRed(p) != qGreen(p) || qGreen(p) != qBlue(p); }
 
 struct Outcome {
     int status;
@@ -338,15 +351,17 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
     r = qxviewer({"--snapshot3d", grey, "--size", "320x240", "--clutmode", "1", "--azimuth", "90"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     image.load(grey);
-    int lit = 0, coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            lit += qGray(p) > 40;
-            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
-        }
-    EXPECT_GT(lit, 2000) << "the skull through the window 1300 / 1700";
-    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) > 40; }), 2000)
+        << "the skull through the window 1300 / 1700";
+    EXPECT_EQ(countPixels(image, tinted), 0);
+
+    // The maximum intensity projection: grey, the head's densest values along each ray.
+    const QString mip = dir.filePath("mip.png");
+    r = qxviewer({"--snapshot3d", mip, "--size", "160x120", "--blend", "mip"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(mip);
+    EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) > 100; }), 1000) << "the head";
+    EXPECT_EQ(countPixels(image, tinted), 0);
 
     // A cube of value 300 filling a 16-voxel NRRD volume.
     QByteArray voxels;
@@ -363,9 +378,17 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
     image.load(cube);
     EXPECT_GT(qRed(image.pixel(100, 100)), 100) << "the cube fills the middle";
     EXPECT_EQ(image.pixel(3, 100) & 0xFFFFFF, 0u);
+    const QString litCube = dir.filePath("lit.png");
+    r = qxviewer({"--snapshot3d", litCube, "--size", "200x200", "--shade", "on", nrrd.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_NE(QImage(litCube).pixel(100, 100), image.pixel(100, 100)) << "lit, the cube's face changes";
 
     for (const QStringList& wrong : {QStringList{"--snapshot3d", cube, "--clutmode", "2"},
-                                     QStringList{"--snapshot3d", cube, "--azimuth", "left"}}) {
+                                     QStringList{"--snapshot3d", cube, "--azimuth", "left"},
+                                     QStringList{"--snapshot3d", cube, "--blend", "max"},
+                                     QStringList{"--snapshot2d", cube, "--blend", "mip"},
+                                     QStringList{"--snapshot3d", cube, "--shade", "yes"},
+                                     QStringList{"--snapshot2d", cube, "--shade", "on"}}) {
         const Outcome refused = qxviewer(wrong);
         EXPECT_EQ(refused.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(refused.err.startsWith("qxviewer: ")) << refused.err.toStdString();
@@ -373,6 +396,48 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
     const Outcome missing = qxviewer({"--snapshot3d", cube, dir.filePath("missing.nrrd")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("missing.nrrd")) << missing.err.toStdString();
+}
+
+// `--snapshot3d` refuses what the 3D window refuses, in its words, naming the path, and
+// writes no picture: a volume of one or two slices, a colour series.
+TEST(QxviewerCommandLineTest, Snapshot3DRefusesWhatThe3DWindowRefuses) {
+    QTemporaryDir dir;
+    const auto nrrdOfSlices = [&dir](int slices) {
+        const QString path = dir.filePath(QStringLiteral("slices%1.nrrd").arg(slices));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("NRRD0004\ntype: short\ndimension: 3\nsizes: 4 4 %1\nencoding: raw\n\n")
+                       .arg(slices)
+                       .toLatin1() +
+                   QByteArray(4 * 4 * 2 * slices, '\0'));
+        return path;
+    };
+    const QString colour = dir.filePath("colour");
+    QDir().mkpath(colour);
+    for (int i = 1; i <= 3; ++i) {
+        series::Slice slice;
+        slice.instance = i;
+        slice.z = i;
+        slice.photometric = "RGB";
+        ASSERT_TRUE(series::write(QDir(colour).filePath(QStringLiteral("%1.dcm").arg(i)), slice));
+    }
+    struct Case {
+        QString path;
+        const char* said;
+    };
+    const Case cases[] = {
+        {nrrdOfSlices(1), "The 3D viewer needs at least three slices. This volume has 1 slice."},
+        {nrrdOfSlices(2), "The 3D viewer needs at least three slices. This volume has 2 slices."},
+        {colour, "The 3D viewer cannot show colour images."},
+    };
+    for (const Case& c : cases) {
+        const QString png = dir.filePath("refused.png");
+        const Outcome r = qxviewer({"--snapshot3d", png, "--size", "64x64", c.path});
+        EXPECT_EQ(r.status, 1) << c.said;
+        EXPECT_TRUE(r.err.contains("qxviewer: " + c.path + ": ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png)) << c.said;
+    }
 }
 
 // `--snapshot-window --view 3d`: a 3D window of the volume after its first full-quality

@@ -146,6 +146,54 @@ TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
     EXPECT_EQ(checks(), std::pair(false, true));
 }
 
+// Compositing, maximum and minimum intensity: one checked at a time, each with its keys, the
+// check following the renderer; shading on and off.
+TEST(WindowController3DTest, TheRenderingMenuChoosesTheBlendModeAndShading) {
+    using Blend = VolumeViewingState::BlendMode;
+    WindowController3DFixture f;
+    QMenu* rendering = nullptr;
+    for (QAction* a : f.controller->window()->menuBar()->actions())
+        if (a->menu() && a->text() == "&Rendering")
+            rendering = a->menu();
+    ASSERT_NE(rendering, nullptr);
+    struct Choice {
+        const char* objectName;
+        const char* keys;
+        Blend mode;
+    };
+    const Choice choices[] = {{"blendMaximum", "Ctrl+Shift+M", Blend::Maximum},
+                              {"blendMinimum", "Ctrl+Shift+I", Blend::Minimum},
+                              {"blendComposite", "Ctrl+Shift+C", Blend::Composite}};
+    VolumeViewingState& state = f.content().renderer()->state();
+    EXPECT_EQ(state.blendMode(), Blend::Composite);
+    for (const Choice& c : choices) {
+        QAction* action = rendering->findChild<QAction*>(c.objectName);
+        ASSERT_NE(action, nullptr) << c.objectName;
+        EXPECT_EQ(action->shortcut(), QKeySequence(c.keys)) << c.objectName;
+        action->trigger();
+        EXPECT_EQ(state.blendMode(), c.mode) << c.objectName;
+        Q_EMIT rendering->aboutToShow();
+        for (const Choice& other : choices)
+            EXPECT_EQ(rendering->findChild<QAction*>(other.objectName)->isChecked(), other.mode == c.mode)
+                << c.objectName << " chosen, " << other.objectName;
+    }
+    state.setBlendMode(Blend::Minimum);
+    Q_EMIT rendering->aboutToShow();
+    EXPECT_TRUE(rendering->findChild<QAction*>("blendMinimum")->isChecked()) << "the check follows the renderer";
+
+    QAction* shading = rendering->findChild<QAction*>("shading");
+    ASSERT_NE(shading, nullptr);
+    EXPECT_EQ(shading->shortcut(), QKeySequence("Ctrl+Shift+L"));
+    EXPECT_FALSE(state.shading());
+    shading->trigger();
+    EXPECT_TRUE(state.shading());
+    shading->trigger();
+    EXPECT_FALSE(state.shading());
+    state.setShading(true);
+    Q_EMIT rendering->aboutToShow();
+    EXPECT_TRUE(shading->isChecked());
+}
+
 TEST(WindowController3DTest, TheArrangementComesBackFromTheUserDefaults) {
     kit::UserDefaults::standard().setObject(QStringList({"item5", kFlexible, "item1", "item2"}),
                                             kConfiguration3D + "/TB Item Identifiers");

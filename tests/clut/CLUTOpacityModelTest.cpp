@@ -182,6 +182,50 @@ TEST_F(ModelFixture, WindowFitNeedsACurveWithWidth) {
     EXPECT_EQ(redraws, 0);
 }
 
+// The 3D view's right drag in colour: every curve moves and widens about the curves' common
+// middle, each kept legal, the renderer gets them all, and one gesture undoes as one step.
+TEST_F(ModelFixture, CurvesMoveAndWidenTogether) {
+    addCurve({{100, 0.1}, {200, 0.4}, {300, 0.2}}, kRed);
+    addCurve({{200, 0.3}, {260, 0.5}, {500, 0.1}}, kGreen);
+    addCurve({{150, 0.2}, {400, 0.6}, {450, 0.1}}, kBlue);
+    model.curves().undoManager().removeAllActions();
+    const auto original = state();
+    ASSERT_TRUE(model.curvesWindow());
+    EXPECT_EQ(model.curvesWindow()->level, 300);
+    EXPECT_EQ(model.curvesWindow()->width, 400);
+
+    struct Case {
+        const char* name;
+        double levelDelta, widthDelta;
+        CurvePoints first, second;
+        double level, width;
+    };
+    const Case cases[] = {
+        {"moved up by 50", 50, 0, {{150, 0.1}, {250, 0.4}, {350, 0.2}}, {{250, 0.3}, {310, 0.5}, {550, 0.1}}, 350, 400},
+        {"twice as wide", 0, 400, {{-100, 0.1}, {100, 0.4}, {300, 0.2}}, {{100, 0.3}, {220, 0.5}, {700, 0.1}}, 300, 800},
+        {"narrowed to nothing keeps the points apart", 0, -1000, {{290, 0.1}, {300, 0.4}, {310, 0.2}},
+         {{295, 0.3}, {305, 0.5}, {315, 0.1}}, 302.5, 25},
+    };
+    for (const Case& c : cases) {
+        delegate.exports.clear();
+        model.beginUndoGrouping();
+        model.moveAndWidenCurves(c.levelDelta, c.widthDelta);
+        model.endUndoGrouping();
+        EXPECT_EQ(model.curves().curves()[0], c.first) << c.name;
+        EXPECT_EQ(model.curves().curves()[1], c.second) << c.name;
+        for (qint32 k = 0; k < 3; ++k) {
+            const CurvePoints& curve = model.curves().curves()[k];
+            for (qsizetype i = 1; i < curve.size(); ++i)
+                EXPECT_GE(curve[i].x() - curve[i - 1].x(), CLUTCurves::kPointSpacing) << c.name << " curve " << k;
+        }
+        EXPECT_NEAR(model.curvesWindow()->level, c.level, 1e-9) << c.name;
+        EXPECT_NEAR(model.curvesWindow()->width, c.width, 1e-9) << c.name;
+        EXPECT_EQ(delegate.exports.size(), 3u) << c.name << ": every curve to the renderer";
+        model.undo();
+        EXPECT_EQ(state(), original) << c.name << ": one undo step";
+    }
+}
+
 TEST_F(ModelFixture, RemovePointKeepsEndsAndDeletesShortCurves) {
     const CurvePoints four{{0, 0.1}, {100, 0.2}, {200, 0.3}, {300, 0.4}};
     struct Case {

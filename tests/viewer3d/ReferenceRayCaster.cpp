@@ -188,6 +188,33 @@ float sample(const ReferenceVolume& v, Vec3 p) {
     return r * 32767.0f;
 }
 
+// The window's grey of a value: 0 at level - width/2 up to 1 at level + width/2, a step at
+// the level for a width below 1.
+float windowGrey(float v, float level, float width) {
+    if (width < 1)
+        return v >= level ? 1.0f : 0.0f;
+    return std::clamp((v - (level - 0.5f * width)) / width, 0.0f, 1.0f);
+}
+
+// The shader's headlight on a sample at p (texture space), the eye at eye.
+Vec3 lit(const ReferenceVolume& v, Vec3 colour, Vec3 p, Vec3 eye, Vec3 extents, const std::array<float, 4>& light) {
+    const Vec3 voxel{1.0f / float(v.width), 1.0f / float(v.height), 1.0f / float(v.depth)};
+    Vec3 g;
+    for (int a = 0; a < 3; ++a) {
+        Vec3 step{};
+        step[a] = voxel[a];
+        g[a] = (sample(v, p + step) - sample(v, p - step)) / (2 * voxel[a] * extents[a]);
+    }
+    const float strength = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+    if (strength < 1.0f)
+        return (light[0] + light[1]) * colour;
+    Vec3 toEye{(eye.x - p.x) * extents.x, (eye.y - p.y) * extents.y, (eye.z - p.z) * extents.z};
+    const float length = std::sqrt(toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z);
+    const float facing = std::fabs((g.x * toEye.x + g.y * toEye.y + g.z * toEye.z) / (strength * length));
+    const float specular = light[2] * std::pow(facing, light[3]);
+    return (light[0] + light[1] * facing) * colour + Vec3{specular, specular, specular};
+}
+
 float jitter(float x, float y) {
     const float inner = x * 0.06711056f + y * 0.00583715f;
     const float a = 52.9829189f * (inner - std::floor(inner));
@@ -246,14 +273,34 @@ QImage referenceRender(const ReferenceVolume& volume, const ReferenceFrame& fram
                                                d.z * extents.z * d.z * extents.z);
                 const float dt = frame.step / length;
                 const float tStart = tEnter + (frame.jitter ? jitter(fx, fy) : 0.0f) * dt;
-                if (tExit > tStart) {
+                const int blend = u.blendMode;
+                const float level = float(frame.wlww[0]), width = float(frame.wlww[1]);
+                if (tExit > tStart && blend != 0) {
+                    // The largest or smallest sample, grey through the window, opaque.
+                    const int count = std::min(int((tExit - tStart) / dt) + 1, 16384);
+                    float extreme = blend == 1 ? -1e30f : 1e30f;
+                    for (int k = 0; k < count; ++k) {
+                        const float value = sample(volume, eye + ((tStart + float(k) * dt) * d));
+                        extreme = blend == 1 ? std::max(extreme, value) : std::min(extreme, value);
+                    }
+                    const float grey = windowGrey(extreme, level, width);
+                    rgb = Vec3{grey, grey, grey};
+                    alpha = 1;
+                } else if (tExit > tStart) {
                     const int count = std::min(int((tExit - tStart) / dt) + 1, 16384);
                     float previous = sample(volume, eye + (tStart * d));
                     Vec3 previousIntegral = transfer.integrals(previous);
                     for (int k = 1; k < count; ++k) {
                         const float value = sample(volume, eye + ((tStart + float(k) * dt) * d));
                         const Vec3 integral = transfer.integrals(value);
-                        const auto [r, g, b, opacity] = transfer.segment(previous, value, previousIntegral, integral);
+                        auto [r, g, b, opacity] = transfer.segment(previous, value, previousIntegral, integral);
+                        if (frame.lighting && opacity > 0.002f) {
+                            const Vec3 shaded = lit(volume, {r, g, b}, eye + ((tStart + float(k) * dt) * d), eye,
+                                                    extents, *frame.lighting);
+                            r = shaded.x;
+                            g = shaded.y;
+                            b = shaded.z;
+                        }
                         if (opacity > 0) {
                             const float segment = 1 - std::pow(1 - std::min(opacity, 0.999999f), exponent);
                             rgb = rgb + ((1 - alpha) * segment) * Vec3{r, g, b};

@@ -4,7 +4,9 @@
 // from the eye through each pixel centre, samples one step apart from the jittered entry,
 // trilinear values, segments averaged through the transfer function's antiderivatives,
 // opacity corrected for the step, front-to-back compositing, early termination, the result
-// blended over the clear colour. It knows nothing of blocks: it is what skipping must match.
+// blended over the clear colour, each sample that shows lit along its gradient when asked; or, for the maximum and minimum intensity projections, the
+// extreme sample grey through the window. It knows nothing of blocks: it is what skipping
+// must match.
 
 #include "viewer3d/CLUTSlot.h"
 #include "viewer3d/VolumeUniforms.h"
@@ -13,6 +15,7 @@
 #include <QImage>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,8 @@ struct ReferenceFrame {
     float referenceLength = 1;  // mm
     bool jitter = true;
     float terminationOpacity = 0.99f;
+    // Ambient, diffuse, specular, power of the headlight; none: unlit.
+    std::optional<std::array<float, 4>> lighting;
     QSize size;
     QColor clear = Qt::black;
 };

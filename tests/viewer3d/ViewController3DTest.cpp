@@ -4,6 +4,7 @@
 #include "viewer3d/ViewController3D.h"
 
 #include "../clut/VolumeFixture.h"
+#include "clut/CLUTOpacityModel.h"
 #include "clut/editor/CLUTOpacityView.h"
 #include "kit/core/UserDefaults.h"
 #include "kit/gpu/RecordingDevice.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QSplitterHandle>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,88 @@ TEST(ViewController3DTest, EachSliderSetsItsRendererPropertyByItsMapping) {
         EXPECT_FLOAT_EQ((f.state().*k.property)(), k.expected) << name;
         EXPECT_TRUE(f.state().update({})) << name << ": the next frame shows it";
     }
+}
+
+// A clipping bound stops one voxel short of the other bound of its axis, whichever of the
+// two moves, so that the volume never vanishes without a reason the user can see. The
+// volume has 10, 20 and 4 voxels along x, y and z.
+TEST(ViewController3DTest, TheClippingSlidersCannotCross) {
+    using State = VolumeViewingState;
+    struct Case {
+        const char* name;
+        QSlider* (ViewController3D::*still)() const;
+        int stillValue;
+        QSlider* (ViewController3D::*moved)() const;
+        int movedTo, stoppedAt;
+        float (State::*upper)() const;
+        float (State::*lower)() const;
+        float upperBound, lowerBound;
+    };
+    const Case cases[] = {
+        {"x upper down to the floor", &ViewController3D::xbtmslider, 50, &ViewController3D::xslider, 0, 10,
+         &State::xcept, &State::xceptBtm, 0.1f, 0},
+        {"x lower up past the upper", &ViewController3D::xslider, 30, &ViewController3D::xbtmslider, 0, 30,
+         &State::xcept, &State::xceptBtm, 0.3f, 0.2f},
+        {"y upper stops over a raised lower", &ViewController3D::ybtmslider, 20, &ViewController3D::yslider, 10, 35,
+         &State::ycept, &State::yceptBtm, 0.35f, 0.3f},
+        {"z lower, a voxel of a quarter", &ViewController3D::zslider, 60, &ViewController3D::zbtmslider, 0, 15,
+         &State::zcept, &State::zceptBtm, 0.6f, 0.35f},
+        {"a move that keeps a voxel apart is kept", &ViewController3D::xslider, 60, &ViewController3D::xbtmslider, 20,
+         20, &State::xcept, &State::xceptBtm, 0.6f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        ViewController3DFixture f;
+        f.state().setVolumeGeometry(10, 20, 4, 1, 1, 1);
+        (f.controller.*c.still)()->setValue(c.stillValue);
+        QSlider* moved = (f.controller.*c.moved)();
+        moved->setValue(c.movedTo);
+        EXPECT_EQ(moved->value(), c.stoppedAt) << c.name;
+        EXPECT_NEAR((f.state().*c.upper)(), c.upperBound, 1e-6f) << c.name;
+        EXPECT_NEAR((f.state().*c.lower)(), c.lowerBound, 1e-6f) << c.name;
+    }
+}
+
+// In colour the right drag moves (up and down) and widens (left and right) the curves
+// together, one undo step a drag, and the view's corner says where they lie; in grey it
+// moves the window and leaves the curves.
+TEST(ViewController3DTest, TheRightDragMovesTheCurvesInColourAndTheWindowInGrey) {
+    ViewController3DFixture f;
+    CLUTOpacityModel& model = f.controller.clutopacityview()->model();
+    const CurvePoints original{{100, 0.1}, {200, 0.4}, {300, 0.2}};
+    model.curves().addCurveAtindex(0, original, CurveColors(3, QColor(Qt::red)));
+    model.curves().undoManager().removeAllActions();
+    EXPECT_EQ(f.controller.windowValuesText(), "WL: 200 WW: 200");
+    const auto rightDrag = [&f] {
+        QXMTKView3D& view = *f.controller.qxmtkview();
+        for (const auto& [type, dx, dy] : {std::tuple{kit::Event::Type::RightMouseDown, 0.0, 0.0},
+                                           std::tuple{kit::Event::Type::RightMouseDragged, 10.0, -5.0},
+                                           std::tuple{kit::Event::Type::RightMouseDragged, 5.0, 0.0},
+                                           std::tuple{kit::Event::Type::RightMouseUp, 0.0, 0.0}}) {
+            kit::Event e;
+            e.type = type;
+            e.deltaX = dx;
+            e.deltaY = dy;
+            view.dispatch(e);
+        }
+    };
+
+    rightDrag();  // up by 2 x 5, wider by 2 x 15
+    EXPECT_EQ(model.curves().curves()[0], (CurvePoints{{95, 0.1}, {210, 0.4}, {325, 0.2}}));
+    EXPECT_EQ(f.controller.windowValuesText(), "WL: 210 WW: 230");
+    f.state().update(f.controller.qxmtkview()->takeInput());
+    EXPECT_EQ(f.state().wl(), 1300) << "the grey window stays";
+    ASSERT_TRUE(model.canUndo());
+    model.undo();
+    EXPECT_EQ(model.curves().curves()[0], original) << "the drag was one step";
+    EXPECT_FALSE(model.canUndo());
+
+    f.state().setClutmode(1);
+    rightDrag();
+    f.state().update(f.controller.qxmtkview()->takeInput());
+    EXPECT_EQ(model.curves().curves()[0], original);
+    EXPECT_EQ(f.state().wl(), 1310);
+    EXPECT_EQ(f.state().ww(), 1630);
+    EXPECT_EQ(f.controller.windowValuesText(), "WL: 1310 WW: 1630");
 }
 
 TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {

@@ -88,7 +88,10 @@ public:
         f.curves = s.clutSlots();
         f.step = renderer_.rayParameters(Quality::Full).extentsAndStep.w;
         f.referenceLength = QXRenderer3D::kReferenceLength;
-        f.jitter = renderer_.rayParameters(Quality::Full).jitterStart != 0;
+        const VolumeRayParameters march = renderer_.rayParameters(Quality::Full);
+        f.jitter = march.jitterStart != 0;
+        if (march.shade)
+            f.lighting = {march.lighting.x, march.lighting.y, march.lighting.z, march.lighting.w};
         f.size = QSize(int(s.viewportSize()[0]), int(s.viewportSize()[1]));
         return referenceRender(volume_, f);
     }
@@ -215,16 +218,107 @@ TEST(VolumeRenderingGLTest, TurningByPiAboutYGivesTheMirrorImage) {
     EXPECT_GT(litBox(front).center().x(), 48) << "world +x on the left: the block at low x shows right";
 }
 
-TEST(VolumeRenderingGLTest, TheEyeInsideTheCubeStillDraws) {
+// A lit ball: brightest where its surface faces the eye, darker toward its rim, monotone
+// along a radius of the picture, as the reference lights it; unlit, the same ball is flat.
+TEST(VolumeRenderingGLTest, AShadedBallIsBrightestWhereItFacesTheEye) {
+    VolumeView v({96, 96});
+    v.show(makeVolume(40, [](int x, int y, int z) -> std::int16_t {
+        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
+        return std::int16_t(std::clamp(300.0 * (14 - r), -1000.0, 300.0));  // a ball of 300 with a soft edge
+    }));
+    const QImage flat = v.frame();
+    v.state().setShading(true);
+    const QImage shaded = v.frame();
+    expectClose(shaded, v.reference(), "shaded ball");
+
+    const QRect box = litBox(shaded);
+    ASSERT_GT(box.width(), 30);
+    const int cy = box.center().y(), cx = box.center().x();
+    // Along the radius to the right: the brightness falls from the centre to the rim.
+    int previous = 256;
+    int falls = 0;
+    for (int x = cx; x < box.right() - 2; ++x) {
+        const int g = qGray(shaded.pixel(x, cy));
+        EXPECT_LE(g, previous + 6) << "x " << x;  // the jittered passes' noise
+        falls += g < previous;
+        previous = std::min(previous, g);
+    }
+    EXPECT_GT(falls, 5);
+    EXPECT_GT(qGray(shaded.pixel(cx, cy)), qGray(shaded.pixel(box.right() - 3, cy)) + 40) << "the rim darker";
+    // Unlit, the centre and the same place near the rim differ far less.
+    EXPECT_LT(std::abs(qGray(flat.pixel(cx, cy)) - qGray(flat.pixel(box.right() - 3, cy))),
+              qGray(shaded.pixel(cx, cy)) - qGray(shaded.pixel(box.right() - 3, cy)));
+}
+
+// Zooming far in stops with the eye outside the cube: the picture is the cube's front, no
+// black and no mirrored far side, as the reference draws it from there.
+TEST(VolumeRenderingGLTest, TheClosestZoomStillShowsTheFront) {
     VolumeView v({96, 72});
     // Soft everywhere: values spread over the curves, so every ray gathers colour.
     v.show(makeVolume(24, [](int x, int y, int z) -> std::int16_t { return std::int16_t(60 + 9 * x + 5 * y + 3 * z); }));
-    v.state().setZoom(1.8f);  // the eye 0.2 from the centre
+    v.state().setZoom(1.8f);  // asks for the eye 0.2 from the centre
     v.state().setXrot(0.3f);
     const QImage image = v.frame();
+    EXPECT_FLOAT_EQ(v.state().zoom(), v.state().closestZoom());
+    EXPECT_LT(v.state().uniforms().cameraPosition.z, 0) << "still in front";
     const QRect box = litBox(image, 8);
-    EXPECT_EQ(box, image.rect()) << "rays leave the cube through every pixel";
-    expectClose(image, v.reference(), "eye inside");
+    EXPECT_GT(box.width() * box.height(), image.width() * image.height() / 2) << "the cube fills the view";
+    expectClose(image, v.reference(), "closest zoom");
+}
+
+// Maximum and minimum intensity projections of soft tissue (500) holding a bright (1000) and
+// a dark (-1000) cube, through the window 500 / 1000, turned and clipped: the bright cube
+// white and the dark one unseen in the maximum, the dark cube black and the bright one unseen
+// in the minimum, as the reference casts them.
+TEST(VolumeRenderingGLTest, MaximumAndMinimumIntensityProjections) {
+    using Blend = VolumeViewingState::BlendMode;
+    VolumeView v({96, 96});
+    v.show(makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        if (inside(x, y, z, {6, 11, 6, 11, 14, 19}))
+            return 1000;
+        if (inside(x, y, z, {21, 26, 21, 26, 14, 19}))
+            return -1000;
+        return 500;
+    }));
+    v.state().setWl(500);
+    v.state().setWw(1000);
+    const auto count = [](const QImage& image, auto test, QRect area = {}) {
+        if (area.isNull())
+            area = image.rect();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += test(qGray(image.pixel(x, y)));
+        return n;
+    };
+    const auto white = [](int g) { return g >= 250; };
+    const auto black = [](int g) { return g <= 5; };
+    const auto between = [](int g) { return g > 5 && g < 120; };
+
+    v.state().setBlendMode(Blend::Maximum);
+    const QImage maximum = v.frame();
+    EXPECT_GT(count(maximum, white), 20) << "the bright cube";
+    // Inside the cube's picture (its edges are pixels that rays partly miss).
+    const QRect inner = litBox(maximum).adjusted(3, 3, -3, -3);
+    ASSERT_GT(inner.width(), 20);
+    EXPECT_EQ(count(maximum, between, inner), 0) << "nothing darker than the tissue";
+    const QRgb p = maximum.pixel(48, 48);
+    EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << "grey";
+    expectClose(maximum, v.reference(), "maximum");
+
+    v.state().setBlendMode(Blend::Minimum);
+    const QImage minimum = v.frame();
+    EXPECT_EQ(count(minimum, white), 0);
+    EXPECT_GT(count(minimum, black), count(maximum, black) + 20) << "the dark cube, besides the background";
+    expectClose(minimum, v.reference(), "minimum");
+
+    // Turned and clipped as compositing is: the bright cube's side of x cut away.
+    v.state().setBlendMode(Blend::Maximum);
+    v.state().setYrot(0.6f);
+    v.state().setXceptBtm(0.4f);
+    const QImage clipped = v.frame();
+    EXPECT_EQ(count(clipped, white), 0) << "the bright cube clipped away";
+    expectClose(clipped, v.reference(), "maximum, turned and clipped");
 }
 
 TEST(VolumeRenderingGLTest, ACurveChangeChangesTheColour) {

@@ -43,6 +43,7 @@ TEST(VolumeViewingStateTest, InputActsOncePerFrameWithTheSystemsFactors) {
         int frames;
         float xrot, yrot, zoom;
         std::int64_t wl, ww;
+        std::int64_t clutmode = 1;  // grey: the right drag moves the window
     };
     const Case cases[] = {
         {"nothing moves", {}, 5, 0, 0, 0, 1300, 1600},
@@ -52,9 +53,11 @@ TEST(VolumeViewingStateTest, InputActsOncePerFrameWithTheSystemsFactors) {
         {"one scroll notch", {0, 0, 1, 0, 0}, 1, 0, 0, 0.1f, 1300, 1600},
         {"right drag (3, -4)", {0, 0, 0, 3, -4}, 1, 0, 0, 0, 1308, 1606},
         {"right drag (-1, 2) twice", {0, 0, 0, -1, 2}, 2, 0, 0, 0, 1292, 1596},
+        {"right drag in colour: the curves take it", {0, 0, 0, 3, -4}, 1, 0, 0, 0, 1300, 1600, 0},
     };
     for (const Case& c : cases) {
         VolumeViewingState s = sampleState();
+        s.setClutmode(c.clutmode);
         for (int i = 0; i < c.frames; ++i)
             s.update(c.input);
         EXPECT_NEAR(s.xrot(), c.xrot, 1e-5f) << c.name;
@@ -81,8 +84,10 @@ TEST(VolumeViewingStateTest, OnlyAChangeMakesANewPicture) {
     s.updateCLUT(points(50), 0);
     EXPECT_TRUE(s.update({}));
     EXPECT_GT(s.transferFunctionGeneration(), generation);
+    s.setClutmode(1);
+    EXPECT_TRUE(s.update({}));
     const auto afterCurve = s.transferFunctionGeneration();
-    EXPECT_TRUE(s.update({0, 0, 0, 1, 0}));  // the window moved
+    EXPECT_TRUE(s.update({0, 0, 0, 1, 0}));  // the grey window moved
     EXPECT_GT(s.transferFunctionGeneration(), afterCurve);
     s.setDrawableSize({640, 480});
     EXPECT_TRUE(s.update({}));
@@ -201,23 +206,40 @@ TEST(VolumeViewingStateTest, UniformBytesFollowTheState) {
     EXPECT_EQ(floats[1], 0);
 }
 
-TEST(VolumeViewingStateTest, TheEyeNeverSitsOnTheTarget) {
-    for (const float zoom : {2.0f, 2.0005f, 1.9995f}) {
+// Zooming in stops before the eye or the near plane enters the box (the wheel through the
+// centre showed black, then the far side mirrored); zooming out stops before the far plane
+// cuts it. Whatever the zoom set or the notches turned, the eye stays in front of the box.
+TEST(VolumeViewingStateTest, ZoomStopsBeforeTheEyeEntersTheVolume) {
+    struct Case {
+        const char* name;
+        float zoom;
+        int notches;
+    };
+    const Case cases[] = {
+        {"a hundred notches in", 0, 100},  {"set at the centre", 2, 0},   {"set past the centre", 3, 0},
+        {"set just short of the centre", 1.9995f, 0}, {"a hundred notches out", 0, -100},
+    };
+    for (const Case& c : cases) {
         VolumeViewingState s = sampleState();
-        s.setZoom(zoom);
+        s.setZoom(c.zoom);
         s.setYrot(0.4f);
-        s.update({});
-        EXPECT_EQ(s.zoom(), zoom);
-        EXPECT_TRUE(allFinite(s.uniforms())) << zoom;
+        s.update({0, 0, c.notches, 0, 0});
+        EXPECT_TRUE(allFinite(s.uniforms())) << c.name;
         const Float4 eye = s.uniforms().cameraPosition;
-        EXPECT_NEAR(std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z), VolumeViewingState::kMinimumEyeDistance,
-                    1e-6f);
+        const float distance = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+        const Float3 scale = s.scale();
+        const float radius = 0.5f * std::sqrt(scale.x * scale.x + scale.y * scale.y + scale.z * scale.z);
+        EXPECT_GE(distance, radius + 0.1f - 1e-5f) << c.name << ": the near plane clear of the box";
+        EXPECT_LE(distance + radius, 10 + 1e-4f) << c.name << ": the far plane behind it";
+        EXPECT_LT(eye.z, 0) << c.name << ": the eye on the front side";
     }
-    // Beyond the centre the eye looks back from the other side.
+    // Out of the closest zoom, one notch back brings the eye back at once.
     VolumeViewingState s = sampleState();
-    s.setZoom(3);
-    s.update({});
-    EXPECT_FLOAT_EQ(s.uniforms().cameraPosition.z, 1);
+    s.update({0, 0, 100, 0, 0});
+    const float closest = s.zoom();
+    EXPECT_FLOAT_EQ(closest, s.closestZoom());
+    s.update({0, 0, -1, 0, 0});
+    EXPECT_NEAR(s.zoom(), closest - 0.1f, 1e-6f);
 }
 
 TEST(VolumeViewingStateTest, AVolumeWithoutExtentKeepsTheUnitCube) {

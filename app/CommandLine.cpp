@@ -101,8 +101,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         QStringLiteral("FILE.png"));
     const QCommandLineOption view(QStringLiteral("view"),
                                   QStringLiteral("With --snapshot-window: the 2D window (default) or a 3D window, "
-                                                 "after its first full-quality frame."),
-                                  QStringLiteral("2d|3d"));
+                                                 "after its first full-quality frame. With --snapshot3d: the side "
+                                                 "of the patient the camera looks from (default anterior)."),
+                                  QStringLiteral("2d|3d, or anterior|posterior|left|right|superior|inferior"));
     const QCommandLineOption editor(QStringLiteral("editor"),
                                     QStringLiteral("With --snapshot-window --view 3d: show the transfer-function editor."));
     const QCommandLineOption info(QStringLiteral("info"),
@@ -216,12 +217,24 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         line.shade = value == QLatin1String("on");
     }
-    if ((parser.isSet(view) || parser.isSet(editor)) && line.action != Action::SnapshotWindow) {
+    if ((parser.isSet(view) && line.action != Action::SnapshotWindow && line.action != Action::Snapshot3D) ||
+        (parser.isSet(editor) && line.action != Action::SnapshotWindow)) {
         line.action = Action::Error;
-        line.message = QStringLiteral("--view and --editor apply to --snapshot-window only");
+        line.message = QStringLiteral("--view applies to --snapshot-window and --snapshot3d, --editor to "
+                                      "--snapshot-window only");
         return line;
     }
-    if (parser.isSet(view)) {
+    if (parser.isSet(view) && line.action == Action::Snapshot3D) {
+        const std::optional<StandardView> side = standardViewNamed(parser.value(view));
+        if (!side) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--view with --snapshot3d wants anterior, posterior, left, right, superior "
+                                          "or inferior, not \"%1\"")
+                               .arg(parser.value(view));
+            return line;
+        }
+        line.cameraView = *side;
+    } else if (parser.isSet(view)) {
         const QString which = parser.value(view);
         if (which != QLatin1String("2d") && which != QLatin1String("3d")) {
             line.action = Action::Error;

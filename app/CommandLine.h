@@ -21,6 +21,7 @@ struct CommandLine {
     int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
     VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;  // --snapshot3d
     bool shade = false;                                                               // --snapshot3d
+    StandardView cameraView = StandardView::Anterior;                                 // --snapshot3d --view
     bool view3D = false; // --snapshot-window: a 3D window rather than the 2D one
     bool editor = false; // --snapshot-window with a 3D window: its editor shown
     // --snapshot2d: the plane, its slice (the middle one when not given), the slab and the

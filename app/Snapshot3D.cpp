@@ -4,6 +4,7 @@
 #include "clut/CLUTOpacityModel.h"
 #include "loading/SampleVolume.h"
 #include "loading/VolumeLoader.h"
+#include "viewer3d/PatientView.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 
@@ -44,6 +45,9 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
     editor.newCurveB();
     editor.setInitialCLUTtoVRView();
 
+    if (load.geometry.oriented)
+        renderer.state().setPatientAxes(patientAxes(load.geometry));
+    renderer.state().showStandardView(request.view);
     renderer.state().setYrot(static_cast<float>(request.azimuth * std::numbers::pi / 180.0));
     renderer.state().setClutmode(request.clutmode);
     renderer.state().setBlendMode(request.blend);

@@ -7,7 +7,8 @@
 
 // What `--snapshot3d` draws: the first full-quality frame of the 3D view, of the sample or
 // of a volume loaded from a path, with the hand-over defaults and the editor's three preset
-// curves, turned about the vertical axis.
+// curves, from a standard view of the patient (anterior unless asked), framed, then turned
+// about the vertical axis.
 struct Snapshot3DRequest {
     QString path;        // the PNG to write
     QSize size{800, 600};
@@ -15,6 +16,7 @@ struct Snapshot3DRequest {
     int clutmode = 0;
     VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;
     bool shade = false;
+    StandardView view = StandardView::Anterior;  // the side the camera looks from, framed
     QString volumePath;  // empty: the sample volume
 };
 

@@ -7,6 +7,7 @@
 #include "clut/editor/CLUTOpacityView.h"
 #include "document/VolumeDocument.h"
 #include "kit/ui/Window.h"
+#include "viewer3d/PatientView.h"
 #include "viewer3d/QXRenderer3D.h"
 #include "viewer3d/ViewController3D.h"
 
@@ -59,6 +60,12 @@ std::optional<Refusal> Viewer3DLauncher::fill(std::size_t index) {
         delete wc->window();
         return refusal;
     }
+    // The patient seen from the front, head up, filling the view (without the file's
+    // directions, the stored axes are taken for the patient's and no marker says otherwise).
+    VolumeViewingState& state = vc->renderer()->state();
+    if (document_.geometry().oriented)
+        state.setPatientAxes(patientAxes(document_.geometry()));
+    state.showStandardView(StandardView::Anterior);
     // The editor starts from the curves the document's editors last left, and leaves its own.
     CLUTOpacityView& editor = *vc->clutopacityview();
     const CurveSet& curves = document_.curves();

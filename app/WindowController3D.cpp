@@ -46,6 +46,22 @@ const std::array<BlendChoice, 3> kBlendChoices{{
     {"M&inimum Intensity (MinIP)", "blendMinimum", "Ctrl+Shift+I", VolumeViewingState::BlendMode::Minimum},
 }};
 
+// The standard views, each with the key of the side the eye is on.
+struct ViewChoice {
+    const char* title;
+    const char* objectName;
+    Qt::Key key;
+    StandardView view;
+};
+const std::array<ViewChoice, 6> kViewChoices{{
+    {"&Anterior", "viewAnterior", Qt::Key_A, StandardView::Anterior},
+    {"&Posterior", "viewPosterior", Qt::Key_P, StandardView::Posterior},
+    {"&Left", "viewLeft", Qt::Key_L, StandardView::Left},
+    {"&Right", "viewRight", Qt::Key_R, StandardView::Right},
+    {"&Superior", "viewSuperior", Qt::Key_S, StandardView::Superior},
+    {"&Inferior", "viewInferior", Qt::Key_I, StandardView::Inferior},
+}};
+
 }  // namespace
 
 void WindowController3D::windowDidLoad() {
@@ -91,6 +107,16 @@ void WindowController3D::addRenderingMenu(QMenuBar& menuBar) {
         if (_vc && _vc->renderer())
             _vc->renderer()->state().setShading(on);
     });
+    QMenu* views = menu->addMenu(QStringLiteral("&View From"));
+    for (const ViewChoice& c : kViewChoices) {
+        QAction* action = views->addAction(QString::fromLatin1(c.title));
+        action->setObjectName(QString::fromLatin1(c.objectName));
+        action->setShortcut(QKeySequence(c.key));
+        connect(action, &QAction::triggered, this, [this, view = c.view] {
+            if (_vc && _vc->renderer())
+                _vc->renderer()->state().showStandardView(view);
+        });
+    }
     menu->addSeparator();
     QAction* marker = menu->addAction(QStringLiteral("Show Crosshair Point"));
     marker->setObjectName(QStringLiteral("crosshairPoint"));

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         request.clutmode = line.clutmode;
         request.blend = line.blend;
         request.shade = line.shade;
+        request.view = line.cameraView;
         request.volumePath = line.paths.value(0);
         if (!writeSnapshot3D(request, &error)) {
             reportFailure(error);

@@ -5,7 +5,8 @@
 // finished it). Counters: frames per second, and the pixels that the volume's box and the
 // volume itself cover, and the processor time per frame of the whole process (the
 // software renderer's threads included), which a busy machine does not inflate as it does
-// the wall-clock time. bench/volume_rendering.sh runs it beside VTK's ray caster.
+// the wall-clock time. Then the same lit (shading) and as a maximum intensity projection.
+// bench/volume_rendering.sh runs it beside VTK's ray caster.
 // Run under an X server: xvfb-run -a build/bin/volume_rendering_bench
 #include "clut/CLUTOpacityModel.h"
 #include "kit/gpu/GLDevice.h"
@@ -89,12 +90,20 @@ int boxPixels(Scene& s) {
     return n;
 }
 
-void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options options) {
+// How the samples make the picture: compositing flat or lit, or a projection.
+struct Look {
+    bool shade = false;
+    VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;
+};
+
+void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options options, Look look = {}) {
     Scene& s = scene();
     QXRenderer3D& renderer = s.renderer();
     renderer.setOptions(options);
     renderer.setQualityOverride(quality);
     renderer.state().setYrot(0);
+    renderer.state().setShading(look.shade);
+    renderer.state().setBlendMode(look.blend);
     const int box = boxPixels(s);
     const int volume = litPixels(s.frame());
     const double start = processSeconds();
@@ -108,6 +117,8 @@ void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options option
     state.counters["box_px"] = box;
     state.counters["volume_px"] = volume;
     renderer.setOptions({});
+    renderer.state().setShading(false);
+    renderer.state().setBlendMode(VolumeViewingState::BlendMode::Composite);
 }
 
 QXRenderer3D::Options without(bool QXRenderer3D::Options::*part) {
@@ -132,6 +143,17 @@ BENCHMARK_CAPTURE(Turn, FullWithoutEarlyTermination, Quality::Full, without(&QXR
 BENCHMARK_CAPTURE(Turn, Interactive, Quality::Interactive, QXRenderer3D::Options{})
     ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Turn, InteractiveAtFullResolution, Quality::Interactive, fullResolution())
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_CAPTURE(Turn, FullShaded, Quality::Full, QXRenderer3D::Options{}, Look{true})
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, InteractiveShaded, Quality::Interactive, QXRenderer3D::Options{}, Look{true})
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, FullMaximum, Quality::Full, QXRenderer3D::Options{},
+                  Look{false, VolumeViewingState::BlendMode::Maximum})
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, InteractiveMaximum, Quality::Interactive, QXRenderer3D::Options{},
+                  Look{false, VolumeViewingState::BlendMode::Maximum})
     ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -166,6 +166,7 @@ void QXRenderer3D::refreshVisibilityMap() {
     // A margin wider than the coarsest step, so that the segment by which a ray reaches the
     // box lies in empty blocks.
     visibleBox_ = blocks_.visibleBox(map, 4);
+    state_.setContentBox(visibleBox_.low, visibleBox_.high);
     const std::vector<std::int16_t> distance = blocks_.distanceMap(map);
     const auto& n = blocks_.blockCounts();
     visibilityTexture_->replaceRegion(gpu::Region{{0, 0, 0}, {n[0], n[1], n[2]}}, 0, distance.data(), 2 * n[0],
@@ -213,6 +214,10 @@ bool QXRenderer3D::updateInMTKView(kit::GPUView& view) {
     ViewInput3D input;
     if (auto* view3d = dynamic_cast<QXMTKView3D*>(&view))
         input = view3d->takeInput();
+    // The map first, so that a framing in this frame fits what the curves show now; again
+    // after the input, which may have moved the window.
+    if (state_.transferFunctionGeneration() != mappedGeneration_)
+        refreshVisibilityMap();
     const bool changed = state_.update(input);
     if (state_.transferFunctionGeneration() != mappedGeneration_)
         refreshVisibilityMap();
@@ -329,6 +334,7 @@ void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
             commandBuffer->presentDrawable(*drawable);
     }
     commandBuffer->commit();
+    Q_EMIT frameDrawn();
 }
 
 void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass) {

@@ -94,6 +94,8 @@ public:
 
 Q_SIGNALS:
     void volumeRefused(const QString& reason);
+    // A frame was encoded (on screen or off): what lies over the picture follows it.
+    void frameDrawn();
 
 private:
     // Why the volume cannot be shown, found without the GPU's help; nothing when it may be.

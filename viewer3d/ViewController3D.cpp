@@ -114,7 +114,7 @@ void ViewController3D::viewDidLoad() {
     showZrot_ = false;
 
     pointMarker_ = new PointMarker(*_qxmtkview);
-    connect(_qxmtkview, &QOpenGLWidget::frameSwapped, this, &ViewController3D::placePointMarker);
+    connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::placePointMarker);
 
     windowLabel_ = new QLabel(_qxmtkview);
     QPalette palette = windowLabel_->palette();
@@ -125,7 +125,9 @@ void ViewController3D::viewDidLoad() {
     windowLabel_->setFont(kit::systemFontOfSize(12));
     windowLabel_->setContentsMargins(4, 2, 4, 2);
     windowLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(_qxmtkview, &QOpenGLWidget::frameSwapped, this, &ViewController3D::showWindowValues);
+    connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::showWindowValues);
+    orientationMarker_ = new OrientationMarker(*_qxmtkview);
+    connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::showOrientation);
 
     // In colour the right drag moves and widens the curves together, one undo step a drag;
     // in grey and in the projections it moves the window (the renderer takes it from the
@@ -161,6 +163,13 @@ QString ViewController3D::windowValuesText() const {
     if (!window)
         return {};
     return QStringLiteral("WL: %1 WW: %2").arg(std::lround(window->level)).arg(std::lround(window->width));
+}
+
+void ViewController3D::showOrientation() {
+    if (!orientationMarker_ || !renderer_)
+        return;
+    const VolumeViewingState& state = renderer_->state();
+    orientationMarker_->setView(state.hasPatientAxes() ? std::optional(state.uniforms().viewMatrix) : std::nullopt);
 }
 
 void ViewController3D::showWindowValues() {

@@ -2,6 +2,7 @@
 
 #include "kit/ui/ViewController.h"
 #include "kit/gpu/Device.h"
+#include "viewer3d/OrientationMarker.h"
 #include "viewer3d/PointMarker.h"
 
 #include <QLabel>
@@ -71,6 +72,8 @@ public:
     // in the picture while `pointMarkerShown`; none hides it.
     void setPointMarker(std::optional<std::array<double, 3>> voxel);
     PointMarker* pointMarker() const { return pointMarker_; }
+    // The patient's directions in the view's corner, turned with the last frame.
+    OrientationMarker* orientationMarker() const { return orientationMarker_; }
     // The user's setting "crosshairIn3D", off until turned on; kept for the next window.
     static bool pointMarkerShown();
     void setPointMarkerShown(bool shown);
@@ -93,6 +96,8 @@ protected:
 private:
     // Shows the level and width of the last frame in the view's lower left corner.
     void showWindowValues();
+    // Turns the orientation marker as the last frame saw the patient.
+    void showOrientation();
     // Puts the ring where the marked point lies in the last frame.
     void placePointMarker();
     // Stops the moved clipping slider of an axis (0 x, 1 y, 2 z) where one voxel lies
@@ -108,6 +113,7 @@ private:
     QPointer<CLUTOpacityView> clutopacityview_;
     QPointer<PointMarker> pointMarker_;
     QPointer<QLabel> windowLabel_;
+    QPointer<OrientationMarker> orientationMarker_;
     bool draggingCurves_ = false;
     std::optional<std::array<double, 3>> markedVoxel_;
     bool isCLUTViewHidden_ = true;

@@ -12,6 +12,8 @@ namespace {
 constexpr float kFieldOfView = 0.785f;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 10.0f;
+// How much of the view a framed box spans, where its picture is tightest.
+constexpr float kFramedExtent = 0.8f;
 
 std::int64_t truncated(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
 
@@ -119,21 +121,28 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     zoom_ = std::clamp(zoom_, farthestZoom(), closestZoom());
     changed = changed || input.deltaX != 0 || input.deltaY != 0 || input.zoom != 0;
 
-    const Float3 s = scale();
-    const Float4x4 R = matrixRotation(zrot_, {0, 0, 1}) * matrixRotation(xrot_, {1, 0, 0}) *
-                       matrixRotation(yrot_, {0, 1, 0});
-    _uniforms.modelMatrix = matrixTranslation({0, 0, 0}) * matrixRotation(0, {0, 0, 1}) * matrixScale(s);
-
-    const Float4 eye = R * Float4{0, 0, zoom_ - 2, 1};
-    const Float4 up = R * Float4{0, 1, 0, 1};
-    _uniforms.viewMatrix = matrixLookAt(xyz(eye), {0, 0, 0}, xyz(up));
-
+    _uniforms.modelMatrix = patientAxes_ * matrixScale(scale());
     // Before the view reports its size (or with an empty one) the aspect is 1: nothing is
     // drawn then, and no division by zero reaches the matrices.
-    const double aspect = _viewportSize[0] > 0 && _viewportSize[1] > 0
-                              ? static_cast<double>(_viewportSize[0]) / static_cast<double>(_viewportSize[1])
-                              : 1.0;
+    const bool sized = _viewportSize[0] > 0 && _viewportSize[1] > 0;
+    const double aspect =
+        sized ? static_cast<double>(_viewportSize[0]) / static_cast<double>(_viewportSize[1]) : 1.0;
     _uniforms.projectionMatrix = matrixPerspective(kFieldOfView, static_cast<float>(aspect), kNear, kFar);
+    if (framingAsked_ && sized && width_ > 0 && height_ > 0 && depth_ > 0) {
+        framingAsked_ = false;
+        // The extent shrinks as the eye backs away: halve the interval of distances.
+        float closer = 2 - closestZoom(), farther = 2 - farthestZoom();
+        for (int i = 0; i < 40; ++i) {
+            const float middle = 0.5f * (closer + farther);
+            (pictureExtent(middle) > kFramedExtent ? closer : farther) = middle;
+        }
+        zoom_ = 2 - farther;
+        changed = true;
+    }
+
+    const Camera c = camera(2 - zoom_);
+    const Float4 eye = c.eye;
+    _uniforms.viewMatrix = c.view;
 
     _uniforms.cameraPosition = {eye.x, eye.y, eye.z, 1};
     _uniforms.intercept = {cept_[0], cept_[1], cept_[2], 0};
@@ -141,6 +150,58 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     _uniforms.clutmode = static_cast<std::uint8_t>(clutmode_ & 0xFF);
     _uniforms.blendMode = static_cast<std::uint8_t>(blendMode_);
     return changed;
+}
+
+VolumeViewingState::Camera VolumeViewingState::camera(float distance) const {
+    const Float4x4 turn = viewBasis_ * matrixRotation(zrot_, {0, 0, 1}) * matrixRotation(xrot_, {1, 0, 0}) *
+                          matrixRotation(yrot_, {0, 1, 0});
+    const Float4 eye = turn * Float4{0, 0, -distance, 1};
+    const Float4 up = turn * Float4{0, 1, 0, 0};
+    return {eye, matrixLookAt(xyz(eye), {0, 0, 0}, xyz(up))};
+}
+
+float VolumeViewingState::pictureExtent(float distance) const {
+    const Float4x4 toClip = _uniforms.projectionMatrix * camera(distance).view * _uniforms.modelMatrix;
+    float extent = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Float3& x = content_[corner & 1], &y = content_[(corner >> 1) & 1], &z = content_[corner >> 2];
+        const Float4 p{x.x - 0.5f, y.y - 0.5f, z.z - 0.5f, 1};
+        const Float4 clip = toClip * p;
+        if (!(clip.w > 0))
+            return 1e30f;
+        extent = std::max({extent, std::fabs(clip.x / clip.w), std::fabs(clip.y / clip.w)});
+    }
+    return extent;
+}
+
+void VolumeViewingState::setPatientAxes(const std::array<Float3, 3>& axes) {
+    Float4x4 m = Float4x4::identity();
+    for (int c = 0; c < 3; ++c) {
+        const Float3& a = axes[static_cast<std::size_t>(c)];
+        m.at(0, c) = a.x;
+        m.at(1, c) = a.y;
+        m.at(2, c) = a.z;
+    }
+    assign(patientAxes_, m);
+    hasPatientAxes_ = true;
+}
+
+void VolumeViewingState::showStandardView(StandardView view) {
+    setXrot(0);
+    setYrot(0);
+    setZrot(0);
+    assign(viewBasis_, standardViewBasis(view));
+    frameAtNextUpdate();
+}
+
+void VolumeViewingState::setContentBox(Float3 low, Float3 high) {
+    const bool empty = !(low.x < high.x && low.y < high.y && low.z < high.z);
+    content_ = empty ? std::array<Float3, 2>{{{0, 0, 0}, {1, 1, 1}}} : std::array<Float3, 2>{low, high};
+}
+
+void VolumeViewingState::frameAtNextUpdate() {
+    framingAsked_ = true;
+    changed_ = true;
 }
 
 std::optional<QPointF> VolumeViewingState::deviceCoordinates(const std::array<double, 3>& voxel) const {

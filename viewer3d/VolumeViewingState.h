@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer3d/CLUTSlot.h"
+#include "viewer3d/PatientView.h"
 #include "viewer3d/ViewInput3D.h"
 #include "viewer3d/VolumeTransferFunction.h"
 #include "viewer3d/VolumeUniforms.h"
@@ -33,6 +34,21 @@ public:
                            float cellspaceY, float cellspaceZ);
     // Drawable size in pixels, each side truncated to an unsigned 32-bit integer.
     void setDrawableSize(QSizeF size);
+    // The patient's directions (LPS) of the volume's columns, rows and slices: the box is
+    // placed in the patient's space, so that the standard views show the patient's sides.
+    // Without them the box stands in the camera's space as stored.
+    void setPatientAxes(const std::array<Float3, 3>& axes);
+    bool hasPatientAxes() const { return hasPatientAxes_; }
+    // Turns the camera to a standard view of the patient (the user's turns start again) and
+    // frames the box at the next frame.
+    void showStandardView(StandardView view);
+    // At the next frame with a size, the zoom at which the box's picture spans 80 % of the
+    // view where it is tightest.
+    void frameAtNextUpdate();
+    // The part of the box where something can show (texture space, 0 ... 1): framing fits it
+    // rather than the whole box, so the head fills the view, not the air around it. An empty
+    // part (nothing shows) frames the whole box.
+    void setContentBox(Float3 low, Float3 high);
     // The first four points go to slot `index` (0, 1, anything else 2); a list of fewer
     // than four changes nothing.
     void updateCLUT(const QList<QPointF>& points, qint32 index);
@@ -124,6 +140,15 @@ private:
     void setDefaults(std::int64_t windowWidth);
     // Half the diagonal of the scaled box.
     float boundingRadius() const;
+    // The largest of |x| and |y| of the content box's corners in normalised device
+    // coordinates, with the eye at `distance` from the centre.
+    float pictureExtent(float distance) const;
+    // Eye, up and view matrix for an eye at `distance` from the centre, with the turns.
+    struct Camera {
+        Float4 eye;
+        Float4x4 view;
+    };
+    Camera camera(float distance) const;
 
     float zoom_ = 0, xrot_ = 0, yrot_ = 0, zrot_ = 0;
     std::int64_t wl_ = 0, ww_ = 0, clutmode_ = 0;
@@ -134,6 +159,11 @@ private:
     std::uint64_t width_ = 0, height_ = 0, depth_ = 0;
     float cellspaceX_ = 0, cellspaceY_ = 0, cellspaceZ_ = 0;
     std::array<std::uint32_t, 2> _viewportSize{0, 0};
+    Float4x4 patientAxes_ = Float4x4::identity();
+    Float4x4 viewBasis_ = Float4x4::identity();
+    bool framingAsked_ = false;
+    bool hasPatientAxes_ = false;
+    std::array<Float3, 2> content_{{{0, 0, 0}, {1, 1, 1}}};
     VolumeUniforms _uniforms;
     std::array<std::int32_t, 2> _wlww{0, 0};
     bool changed_ = true;

@@ -388,7 +388,9 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
                                      QStringList{"--snapshot3d", cube, "--blend", "max"},
                                      QStringList{"--snapshot2d", cube, "--blend", "mip"},
                                      QStringList{"--snapshot3d", cube, "--shade", "yes"},
-                                     QStringList{"--snapshot2d", cube, "--shade", "on"}}) {
+                                     QStringList{"--snapshot2d", cube, "--shade", "on"},
+                                     QStringList{"--snapshot3d", cube, "--view", "front"},
+                                     QStringList{"--snapshot3d", cube, "--editor"}}) {
         const Outcome refused = qxviewer(wrong);
         EXPECT_EQ(refused.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(refused.err.startsWith("qxviewer: ")) << refused.err.toStdString();

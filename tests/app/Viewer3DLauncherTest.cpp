@@ -168,6 +168,31 @@ TEST(Viewer3DLauncherTest, TheVolumeIsTakenOnceByTheRendererAndTheEditor) {
     EXPECT_FLOAT_EQ(f.launcher.slot2().vc->renderer()->state().extents().z, 14) << "a new one takes the new volume";
 }
 
+// A 3D viewer opens on the patient seen from the front, head up, from the document's
+// orientation, whatever the order the volume was stored in.
+TEST(Viewer3DLauncherTest, AViewerOpensOnThePatientFromTheFront) {
+    Viewer3DLauncherFixture f;
+    VolumeLoad load = volumeLoad(8, 6, 5);
+    // Columns to the patient's right, rows to the front, slices upwards.
+    load.geometry.directions = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+    load.geometry.oriented = true;
+    ASSERT_EQ(f.document.open(load), std::nullopt);
+    EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
+    ASSERT_TRUE(f.launcher.slot1().isOpen());
+    VolumeViewingState& state = f.launcher.slot1().vc->renderer()->state();
+    state.update({});
+    const Float4 eye = state.uniforms().cameraPosition;
+    EXPECT_LT(eye.y, 0) << "the eye in front of the patient (anterior is -y)";
+    EXPECT_NEAR(eye.x, 0, 1e-5f);
+    EXPECT_NEAR(eye.z, 0, 1e-5f);
+    // The last column (the patient's right) on the left of the picture, the last slice on top.
+    const std::optional<QPointF> right = state.deviceCoordinates({7, 2.5, 2});
+    const std::optional<QPointF> top = state.deviceCoordinates({3.5, 2.5, 4});
+    ASSERT_TRUE(right && top);
+    EXPECT_LT(right->x(), -0.1);
+    EXPECT_GT(top->y(), 0.1);
+}
+
 // The curves an editor leaves are the document's, and the next editor starts from them.
 TEST(Viewer3DLauncherTest, ANewEditorStartsFromTheCurvesTheDocumentHolds) {
     Viewer3DLauncherFixture f;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QString kConfiguration3D = QStringLiteral("NSToolbar Configuration ToolBar3D");
@@ -147,8 +149,8 @@ TEST(WindowController3DTest, TheRenderingMenuSwitchesTheColourMode) {
 }
 
 // Compositing, maximum and minimum intensity: one checked at a time, each with its keys, the
-// check following the renderer; shading on and off.
-TEST(WindowController3DTest, TheRenderingMenuChoosesTheBlendModeAndShading) {
+// check following the renderer; shading on and off; the standard views.
+TEST(WindowController3DTest, TheRenderingMenuChoosesTheBlendModeShadingAndView) {
     using Blend = VolumeViewingState::BlendMode;
     WindowController3DFixture f;
     QMenu* rendering = nullptr;
@@ -192,6 +194,30 @@ TEST(WindowController3DTest, TheRenderingMenuChoosesTheBlendModeAndShading) {
     state.setShading(true);
     Q_EMIT rendering->aboutToShow();
     EXPECT_TRUE(shading->isChecked());
+
+    // View From: each side by its key; the eye goes to that side.
+    struct View {
+        const char* objectName;
+        Qt::Key key;
+        Float3 eyeSide;
+    };
+    const View views[] = {{"viewAnterior", Qt::Key_A, {0, -1, 0}}, {"viewPosterior", Qt::Key_P, {0, 1, 0}},
+                          {"viewLeft", Qt::Key_L, {1, 0, 0}},      {"viewRight", Qt::Key_R, {-1, 0, 0}},
+                          {"viewSuperior", Qt::Key_S, {0, 0, 1}},  {"viewInferior", Qt::Key_I, {0, 0, -1}}};
+    for (const View& v : views) {
+        QAction* action = rendering->findChild<QAction*>(v.objectName);
+        ASSERT_NE(action, nullptr) << v.objectName;
+        EXPECT_EQ(action->shortcut(), QKeySequence(v.key)) << v.objectName;
+        state.setYrot(1);
+        action->trigger();
+        state.update({});
+        EXPECT_EQ(state.yrot(), 0) << v.objectName << ": the turn starts again";
+        const Float4 eye = state.uniforms().cameraPosition;
+        const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+        EXPECT_NEAR(eye.x / d, v.eyeSide.x, 1e-5f) << v.objectName;
+        EXPECT_NEAR(eye.y / d, v.eyeSide.y, 1e-5f) << v.objectName;
+        EXPECT_NEAR(eye.z / d, v.eyeSide.z, 1e-5f) << v.objectName;
+    }
 }
 
 TEST(WindowController3DTest, TheArrangementComesBackFromTheUserDefaults) {

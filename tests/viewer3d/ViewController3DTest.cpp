@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSplitterHandle>
 
+#include <map>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,40 @@ TEST(ViewController3DTest, TheRightDragMovesTheCurvesInColourAndTheWindowInGrey)
     EXPECT_EQ(f.state().wl(), 1310);
     EXPECT_EQ(f.state().ww(), 1630);
     EXPECT_EQ(f.controller.windowValuesText(), "WL: 1310 WW: 1630");
+}
+
+// The marker in the corner names the patient's sides as the last frame sees them: from the
+// front, L on the right, S on top, A towards the eye; from above, S towards the eye and A on
+// top. Without the patient's directions it stays hidden.
+TEST(ViewController3DTest, TheOrientationMarkerTurnsWithTheView) {
+    ViewController3DFixture f;
+    OrientationMarker& marker = *f.controller.orientationMarker();
+    f.state().setVolumeGeometry(10, 10, 10, 1, 1, 1);
+    f.state().update({});
+    Q_EMIT f.controller.renderer()->frameDrawn();
+    EXPECT_TRUE(marker.letters().empty()) << "no patient directions, no marker";
+    EXPECT_TRUE(marker.isHidden());
+
+    f.state().setPatientAxes({Float3{1, 0, 0}, Float3{0, 1, 0}, Float3{0, 0, 1}});
+    const auto lettersAfter = [&f, &marker](StandardView view) {
+        f.state().showStandardView(view);
+        f.state().update({});
+        Q_EMIT f.controller.renderer()->frameDrawn();
+        std::map<QChar, OrientationMarker::Letter> byLetter;
+        for (const OrientationMarker::Letter& l : marker.letters())
+            byLetter.emplace(l.letter, l);
+        return byLetter;
+    };
+    const double centre = OrientationMarker::kSide / 2.0;
+    auto front = lettersAfter(StandardView::Anterior);
+    ASSERT_EQ(front.size(), 6u);
+    EXPECT_GT(front['L'].at.x(), centre + 10);
+    EXPECT_LT(front['R'].at.x(), centre - 10);
+    EXPECT_LT(front['S'].at.y(), centre - 10) << "up, y down";
+    EXPECT_NEAR(front['A'].towardsEye, 1, 1e-5);
+    auto above = lettersAfter(StandardView::Superior);
+    EXPECT_NEAR(above['S'].towardsEye, 1, 1e-5);
+    EXPECT_LT(above['A'].at.y(), centre - 10);
 }
 
 TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {

@@ -250,6 +250,42 @@ TEST(VolumeRenderingGLTest, AShadedBallIsBrightestWhereItFacesTheEye) {
               qGray(shaded.pixel(cx, cy)) - qGray(shaded.pixel(box.right() - 3, cy)));
 }
 
+// The standard views of a volume stored in the patient's axes (columns to the left, rows to
+// the back, slices up), with one blob on the patient's left and one on top: each view shows
+// them on the side where they belong.
+TEST(VolumeRenderingGLTest, TheStandardViewsShowEachSideWhereItBelongs) {
+    VolumeView v({96, 96});
+    v.show(makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        const bool onTheLeft = inside(x, y, z, {25, 31, 13, 19, 13, 19});
+        const bool onTop = inside(x, y, z, {13, 19, 13, 19, 25, 31});
+        return onTheLeft || onTop ? 300 : -1000;
+    }));
+    struct Case {
+        StandardView view;
+        int leftBlobX;  // -1 left half, 0 middle, 1 right half of the picture
+        int topBlobY;   // -1 upper half, 0 middle
+    };
+    const Case cases[] = {
+        {StandardView::Anterior, 1, -1}, {StandardView::Posterior, -1, -1}, {StandardView::Left, 0, -1},
+        {StandardView::Right, 0, -1},    {StandardView::Superior, -1, 0},   {StandardView::Inferior, 1, 0},
+    };
+    // The blobs are told apart by clipping one away at a time.
+    const auto side = [](double at) { return at < 40 ? -1 : at > 56 ? 1 : 0; };
+    for (const Case& c : cases) {
+        v.state().showStandardView(c.view);
+        v.state().setXceptBtm(0.65f);  // x from 21 on: the left blob alone
+        const QRect left = litBox(v.frame());
+        v.state().setXceptBtm(0);
+        v.state().setXcept(0.7f);  // x below 22: the top blob alone
+        const QRect top = litBox(v.frame());
+        v.state().setXcept(1);
+        ASSERT_FALSE(left.isEmpty()) << int(c.view);
+        ASSERT_FALSE(top.isEmpty()) << int(c.view);
+        EXPECT_EQ(side(left.center().x()), c.leftBlobX) << int(c.view) << " left blob at x " << left.center().x();
+        EXPECT_EQ(side(top.center().y()), c.topBlobY) << int(c.view) << " top blob at y " << top.center().y();
+    }
+}
+
 // Zooming far in stops with the eye outside the cube: the picture is the cube's front, no
 // black and no mirrored far side, as the reference draws it from there.
 TEST(VolumeRenderingGLTest, TheClosestZoomStillShowsTheFront) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -335,4 +336,93 @@ TEST(VolumeViewingStateTest, AVoxelIsFoundInThePictureWhereTheCubeDrawsIt) {
     EXPECT_NEAR(turned->x(), last->x(), 1e-4) << "a half turn swaps the ends";
 
     EXPECT_FALSE(VolumeViewingState().deviceCoordinates({0, 0, 0})) << "no volume";
+}
+
+// Each standard view puts the eye on its side of the patient, head up (face up from above and
+// below), with the patient's sides where a reader expects them: from the front the patient's
+// left on the right of the picture, from the feet as an axial slice is read. The volume's own
+// axes are turned into the patient's first: here its columns run to the patient's right and
+// its rows to the front.
+TEST(VolumeViewingStateTest, StandardViewsShowThePatientsSides) {
+    using Axis = std::array<double, 3>;
+    struct Case {
+        StandardView view;
+        Float3 eyeSide;             // patient direction of the eye from the centre
+        Axis towardsRight, towardsUp;  // voxel offsets from the centre: patient directions
+    };
+    // Voxel steps: +column is the patient's right (-x), +row anterior (-y), +slice superior.
+    const Axis left{-3, 0, 0}, right{3, 0, 0}, anterior{0, 3, 0}, posterior{0, -3, 0}, superior{0, 0, 3};
+    const Case cases[] = {
+        {StandardView::Anterior, {0, -1, 0}, left, superior},
+        {StandardView::Posterior, {0, 1, 0}, right, superior},
+        {StandardView::Left, {1, 0, 0}, posterior, superior},
+        {StandardView::Right, {-1, 0, 0}, anterior, superior},
+        {StandardView::Superior, {0, 0, 1}, right, anterior},
+        {StandardView::Inferior, {0, 0, -1}, left, anterior},
+    };
+    for (const Case& c : cases) {
+        VolumeViewingState s;
+        s.setVolumeGeometry(10, 10, 10, 1, 1, 1);
+        s.setDrawableSize({400, 400});
+        s.setPatientAxes({Float3{-1, 0, 0}, Float3{0, -1, 0}, Float3{0, 0, 1}});
+        s.showStandardView(c.view);
+        s.update({});
+        const Float4 eye = s.uniforms().cameraPosition;
+        const float distance = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+        EXPECT_NEAR(eye.x / distance, c.eyeSide.x, 1e-5f) << int(c.view);
+        EXPECT_NEAR(eye.y / distance, c.eyeSide.y, 1e-5f) << int(c.view);
+        EXPECT_NEAR(eye.z / distance, c.eyeSide.z, 1e-5f) << int(c.view);
+        const auto at = [&s](const Axis& offset) {
+            return s.deviceCoordinates({4.5 + offset[0], 4.5 + offset[1], 4.5 + offset[2]}).value_or(QPointF(9, 9));
+        };
+        EXPECT_GT(at(c.towardsRight).x(), 0.1) << int(c.view) << ": the right of the picture";
+        EXPECT_NEAR(at(c.towardsRight).y(), 0, 1e-4) << int(c.view);
+        EXPECT_GT(at(c.towardsUp).y(), 0.1) << int(c.view) << ": the top of the picture";
+        EXPECT_NEAR(at(c.towardsUp).x(), 0, 1e-4) << int(c.view);
+    }
+}
+
+// At open and with each standard view the picture of the box where something shows spans
+// 80 % of the view where it is tightest (the sample opened at 7 % of the view's area),
+// whatever the view's shape; the user's zoom then goes on from there.
+TEST(VolumeViewingStateTest, AFramedBoxSpansEightyPercentOfTheView) {
+    struct Case {
+        const char* name;
+        std::array<std::uint64_t, 3> size;
+        Float3 spacing;
+        QSizeF view;
+        StandardView side;
+        std::array<Float3, 2> content{{{0, 0, 0}, {1, 1, 1}}};  // texture space
+    };
+    const Case cases[] = {
+        {"the sample from the front, wide view", {512, 512, 361}, {0.5898f, 0.5898f, 0.5f}, {800, 600},
+         StandardView::Anterior},
+        {"the sample from above, tall view", {512, 512, 361}, {0.5898f, 0.5898f, 0.5f}, {400, 700},
+         StandardView::Superior},
+        {"a long thin volume from the left", {40, 40, 400}, {1, 1, 1}, {800, 600}, StandardView::Left},
+        {"what shows in the middle", {100, 100, 100}, {1, 1, 1}, {600, 600}, StandardView::Anterior,
+         {{{0.15f, 0.2f, 0.15f}, {0.85f, 0.8f, 0.85f}}}},
+    };
+    for (const Case& c : cases) {
+        VolumeViewingState s;
+        s.setVolumeGeometry(c.size[0], c.size[1], c.size[2], c.spacing.x, c.spacing.y, c.spacing.z);
+        s.setDrawableSize(c.view);
+        s.setContentBox(c.content[0], c.content[1]);
+        s.showStandardView(c.side);
+        s.update({});
+        // A corner at texture coordinate t lies at voxel t * n - 0.5.
+        const auto voxel = [&c](int axis, float t) { return double(t) * double(c.size[std::size_t(axis)]) - 0.5; };
+        double extent = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const std::optional<QPointF> p =
+                s.deviceCoordinates({voxel(0, c.content[corner & 1].x), voxel(1, c.content[(corner >> 1) & 1].y),
+                                     voxel(2, c.content[corner >> 2].z)});
+            ASSERT_TRUE(p) << c.name;
+            extent = std::max({extent, std::fabs(p->x()), std::fabs(p->y())});
+        }
+        EXPECT_NEAR(extent, 0.8, 0.005) << c.name;
+        const float framed = s.zoom();
+        s.update({0, 0, 1, 0, 0});
+        EXPECT_NEAR(s.zoom(), framed + 0.1f, 1e-5f) << c.name << ": the wheel goes on from the framed zoom";
+    }
 }

@@ -2,7 +2,8 @@
 # The 3D view's frame rate on the sample volume at 800 x 600, side by side in one run with
 # VTK's GPU ray caster set up alike (bench/vtk_volume_bench.py; VTK comes from
 # scripts/bootstrap-bench): 30 frames turning 2 degrees each, the editor's preset curves,
-# linear interpolation, no shading, the camera of the viewer's first view. Prints frames
+# linear interpolation, unshaded, then lit (VTK's default material) and as a maximum
+# intensity projection through the window, the renderer's own unframed camera. Prints frames
 # per second, processor milliseconds per frame (every thread of the process: on a busy
 # machine the fairer figure), the pixels that the volume's box and the volume cover, and
 # the ratios to VTK. Writes both first frames as PNGs into the build folder.
@@ -27,8 +28,12 @@ mkdir -p "$OUT"
     --benchmark_out_format=json >/dev/null
 /usr/bin/python3 "$HERE/vtk_volume_bench.py" "$SAMPLE" --steps 0.5,0.25,5 --png "$OUT" >"$OUT/vtk.txt" \
     2>"$OUT/vtk.log"
+for look in shaded mip; do
+    /usr/bin/python3 "$HERE/vtk_volume_bench.py" "$SAMPLE" --steps 0.5 --look $look --png "$OUT" \
+        >"$OUT/vtk-$look.txt" 2>>"$OUT/vtk.log"
+done
 
-/usr/bin/python3 - "$OUT/qxviewer.json" "$OUT/vtk.txt" <<'PY'
+/usr/bin/python3 - "$OUT/qxviewer.json" "$OUT/vtk.txt" "$OUT/vtk-shaded.txt" "$OUT/vtk-mip.txt" <<'PY'
 import json
 import sys
 
@@ -54,6 +59,15 @@ def ratio(name, step):
 
 ratio("Full", 0.5)
 ratio("Interactive", 5)
+# Shaded and MIP beside VTK's at 0.5 mm: one line each, "step fps cpu box lit".
+for name, path in (("FullShaded", sys.argv[3]), ("FullMaximum", sys.argv[4])):
+    step, fps, cpu, box, lit = open(path).read().split()
+    b = ours.get(name)
+    if b:
+        print("%-20s / VTK's at 0.5 mm (%5.2f fps): %5.2fx frames per second, %5.2fx less processor time per frame"
+              % (name, float(fps), b["fps"] / float(fps), float(cpu) / b["cpu_ms_per_frame"]))
+if full and "FullShaded" in ours:
+    print("Shading costs %5.2fx the processor time of Full" % (ours["FullShaded"]["cpu_ms_per_frame"] / full["cpu_ms_per_frame"]))
 full = ours.get("Full")
 if full:
     for part in ("FullWithoutSkipping", "FullWithoutEarlyTermination"):

@@ -7,6 +7,9 @@ longest extent from the centre, looking along +z with +y up (the viewer's first 
 Each case draws 30 frames turning 2 degrees about the vertical axis and waits for each.
 
 Usage: vtk_volume_bench.py SAMPLE.raw [--size 800x600] [--steps 0.5,0.25,5] [--png DIR]
+                           [--look composite|shaded|mip]
+(shaded: VTK's default material, ambient 0.1, diffuse 0.7, specular 0.2, power 10; mip: the
+maximum intensity, grey through the window 1300 / 1700, as the viewer draws it)
 Prints one line per step: step_mm fps cpu_ms_per_frame box_px volume_px.
 """
 import argparse
@@ -73,6 +76,21 @@ def volume_property(scalar_range):
     return p
 
 
+def mip_property():
+    """Grey through the window 1300 / 1700, opaque: the viewer's maximum intensity projection."""
+    color = vtk.vtkColorTransferFunction()
+    color.AddRGBPoint(450, 0, 0, 0)
+    color.AddRGBPoint(2150, 1, 1, 1)
+    opacity = vtk.vtkPiecewiseFunction()
+    opacity.AddPoint(-32768, 1)
+    opacity.AddPoint(32767, 1)
+    p = vtk.vtkVolumeProperty()
+    p.SetColor(color)
+    p.SetScalarOpacity(opacity)
+    p.SetInterpolationTypeToLinear()
+    return p
+
+
 def everything_property():
     """Every stored value opaque white: the pixels of the volume's box."""
     color = vtk.vtkColorTransferFunction()
@@ -113,6 +131,7 @@ def main():
     parser.add_argument("--size", default="800x600")
     parser.add_argument("--steps", default="0.5,0.25,5")
     parser.add_argument("--png", default="")
+    parser.add_argument("--look", default="composite", choices=("composite", "shaded", "mip"))
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
 
@@ -159,7 +178,17 @@ def main():
     mapper.SetSampleDistance(1.0)
     window.Render()
     box, _ = lit_pixels(window)
-    volume.SetProperty(volume_property(reader.GetOutput().GetScalarRange()))
+    if args.look == "mip":
+        mapper.SetBlendModeToMaximumIntensity()
+        volume.SetProperty(mip_property())
+    else:
+        volume.SetProperty(volume_property(reader.GetOutput().GetScalarRange()))
+        if args.look == "shaded":
+            volume.GetProperty().ShadeOn()
+            volume.GetProperty().SetAmbient(0.1)
+            volume.GetProperty().SetDiffuse(0.7)
+            volume.GetProperty().SetSpecular(0.2)
+            volume.GetProperty().SetSpecularPower(10)
 
     for step in (float(s) for s in args.steps.split(",")):
         mapper.SetSampleDistance(step)
@@ -168,7 +197,7 @@ def main():
         lit, grab = lit_pixels(window)
         if args.png:
             writer = vtk.vtkPNGWriter()
-            writer.SetFileName("%s/vtk-%gmm.png" % (args.png, step))
+            writer.SetFileName("%s/vtk-%s-%gmm.png" % (args.png, args.look, step))
             writer.SetInputConnection(grab.GetOutputPort())
             writer.Write()
         start, cpu = time.perf_counter(), cpu_seconds()

@@ -66,8 +66,9 @@ for name, path in (("FullShaded", sys.argv[3]), ("FullMaximum", sys.argv[4])):
     if b:
         print("%-20s / VTK's at 0.5 mm (%5.2f fps): %5.2fx frames per second, %5.2fx less processor time per frame"
               % (name, float(fps), b["fps"] / float(fps), float(cpu) / b["cpu_ms_per_frame"]))
-if full and "FullShaded" in ours:
-    print("Shading costs %5.2fx the processor time of Full" % (ours["FullShaded"]["cpu_ms_per_frame"] / full["cpu_ms_per_frame"]))
+if "Full" in ours and "FullShaded" in ours:
+    print("Shading costs %5.2fx the processor time of Full"
+          % (ours["FullShaded"]["cpu_ms_per_frame"] / ours["Full"]["cpu_ms_per_frame"]))
 full = ours.get("Full")
 if full:
     for part in ("FullWithoutSkipping", "FullWithoutEarlyTermination"):

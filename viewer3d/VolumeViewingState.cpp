@@ -95,12 +95,15 @@ float VolumeViewingState::closestZoom() const { return 2 - (boundingRadius() + k
 float VolumeViewingState::farthestZoom() const { return 2 - (kFar - boundingRadius()); }
 
 VolumeTransferFunction VolumeViewingState::transferFunction() const {
+    // The window as set, not as the last frame sent it: the map may be rebuilt before the
+    // frame's update (for a framing that fits what shows).
+    const auto level = static_cast<std::int32_t>(wl_), width = static_cast<std::int32_t>(ww_);
     switch (blendMode_) {
-    case BlendMode::Maximum: return VolumeTransferFunction(1, _wlww[0], _wlww[1], slots_);
+    case BlendMode::Maximum: return VolumeTransferFunction(1, level, width, slots_);
     case BlendMode::Minimum: return VolumeTransferFunction(1, std::numeric_limits<std::int32_t>::min(), 0, slots_);
     case BlendMode::Composite: break;
     }
-    return VolumeTransferFunction(clutmode_, _wlww[0], _wlww[1], slots_);
+    return VolumeTransferFunction(clutmode_, level, width, slots_);
 }
 
 bool VolumeViewingState::update(const ViewInput3D& input) {

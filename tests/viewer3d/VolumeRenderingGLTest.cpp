@@ -420,6 +420,26 @@ TEST(VolumeRenderingGLTest, EmptySpaceSkippingChangesNothing) {
     expectClose(marching, v.reference(), "scattered balls");
 }
 
+// A window set between two frames is the one the skipping uses: blocks that the old window
+// hid but the new one shows are drawn at once, as marching through everything draws them.
+TEST(VolumeRenderingGLTest, AWindowSetBetweenFramesIsTheOneSkippingUses) {
+    VolumeView v({96, 96});
+    v.show(makeVolume(32, [](int x, int y, int z) -> std::int16_t {
+        return inside(x, y, z, {4, 28, 4, 28, 4, 28}) ? std::int16_t(200 + 10 * x) : -1000;  // 240 ... 470
+    }));
+    v.state().setClutmode(1);
+    const QImage narrow = v.frame();  // window 1300 / 1700: only values above 450 show
+    v.state().setWl(300);
+    v.state().setWw(400);
+    const QImage skipping = v.frame();
+    QXRenderer3D::Options marchAll;
+    marchAll.emptySpaceSkipping = false;
+    v.renderer().setOptions(marchAll);
+    const QImage marching = v.frame();
+    EXPECT_GT(litBox(marching).width(), litBox(narrow).width() + 10) << "the new window shows more";
+    EXPECT_LE(compare(skipping, marching).max, 2);
+}
+
 TEST(VolumeRenderingGLTest, InteractiveFramesShowTheSamePictureCoarser) {
     VolumeView v({128, 128});
     v.show(cubeInAir());

@@ -166,6 +166,46 @@ float jitter(vec2 pixel) {
     return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
 }
 
+// The largest (blend 1) or smallest sample along the ray, block by block: a block that the
+// map marks empty is leapt over (for the maximum it holds only values below the window), the
+// samples of the others are read in a tight loop, and the ray ends once its grey saturates.
+// `sampled` tells whether any sample was read.
+float projected(float tStart, float dt, int count, vec3 d, vec3 inv, vec3 blockSide, ivec3 lastBlock, bool skipping,
+                out bool sampled) {
+    float extreme = blend == 1 ? -1e30 : 1e30;
+    sampled = false;
+    int k = 0;
+    while (k < count) {
+        int stop = count;
+        if (skipping) {
+            vec3 p = eyeTex + (tStart + float(k) * dt) * d;
+            ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
+            int distance = texelFetch(FragmentTexture1, block, 0).r;
+            int reach = max(distance - 1, 0);
+            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
+            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
+            vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
+            float tBlockEnd = min(leave.x, min(leave.y, leave.z));
+            int next = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
+            if (distance > 0) {
+                k = next;
+                continue;
+            }
+            stop = min(next, count);
+        }
+        for (; k < stop; ++k) {
+            float value = storedValue(eyeTex + (tStart + float(k) * dt) * d);
+            extreme = blend == 1 ? max(extreme, value) : min(extreme, value);
+        }
+        sampled = true;
+        // Past white (maximum) or black (minimum) the window shows nothing more.
+        float grey = greyValue(extreme);
+        if (blend == 1 ? grey >= 1.0 : grey <= 0.0)
+            break;
+    }
+    return extreme;
+}
+
 void main() {
     vec3 d = texCoord - eyeTex;
     d = mix(d, vec3(1e-12), lessThan(abs(d), vec3(1e-12)));
@@ -180,19 +220,25 @@ void main() {
         discard;
     int count = min(int((tExit - tStart) / dt) + 1, kMaxSamples);
 
-    prepareTransferFunction();
     bool skipping = options.y > 0.5;
     ivec3 volumeSize = textureSize(FragmentTexture0, 0);
     ivec3 lastBlock = textureSize(FragmentTexture1, 0) - 1;
     vec3 blockSide = vec3(options.w) / vec3(volumeSize);
+    if (blend != 0) {
+        bool sampled = false;
+        float extreme = projected(tStart, dt, count, d, inv, blockSide, lastBlock, skipping, sampled);
+        if (!sampled)
+            discard;
+        color = vec4(vec3(greyValue(extreme)), 1.0);
+        return;
+    }
+    prepareTransferFunction();
     vec3 voxel = 1.0 / vec3(volumeSize);
     bool shading = lighting != vec4(0.0);
     float exponent = options.x;
 
     vec3 accumulated = vec3(0.0);
     float alpha = 0.0;
-    bool projecting = blend != 0;
-    float extreme = blend == 1 ? -1e30 : 1e30;
     float tBlockEnd = -1.0;
     // The sample before k. After a leap over an empty block it is fetched only when the
     // next sample lands where something can show.
@@ -223,16 +269,6 @@ void main() {
             }
         }
         float value = storedValue(eyeTex + t * d);
-        if (projecting) {
-            extreme = blend == 1 ? max(extreme, value) : min(extreme, value);
-            alpha = 1.0;
-            // Past white (maximum) or black (minimum) the window shows nothing more.
-            float grey = greyValue(extreme);
-            if (blend == 1 ? grey >= 1.0 : grey <= 0.0)
-                break;
-            k = leapTo < 0 ? k + 1 : leapTo;
-            continue;
-        }
         if (!havePrevious && k > 0)
             previous = storedValue(eyeTex + (t - dt) * d);
         // A segment whose values all lie below or all above where the transfer function is
@@ -255,5 +291,5 @@ void main() {
     }
     if (alpha <= 0.0)
         discard;
-    color = projecting ? vec4(vec3(greyValue(extreme)), 1.0) : vec4(accumulated / alpha, alpha);
+    color = vec4(accumulated / alpha, alpha);
 }

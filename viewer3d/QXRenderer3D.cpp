@@ -71,6 +71,14 @@ QXRenderer3D::QXRenderer3D(QXMTKView3D& view, Clock clock)
     _pipelineState = _device->newRenderPipelineState(pipeline, &error);
     if (!_pipelineState)
         qCWarning(qxRender) << "volume pipeline failed to build; nothing will be drawn:" << error;
+    // Lighting in a pipeline of its own: compiled into the flat one, its code slowed the flat
+    // picture 1.7 times on the software renderer even where no sample was lit.
+    gpu::RenderPipelineDescriptor lit = pipeline;
+    lit.label = QStringLiteral("Lit Pipeline");
+    lit.fragmentFunction = library.newFunctionWithName(QStringLiteral("fragmentShader3D"), {{QStringLiteral("SHADING"), 1}});
+    litPipelineState_ = _device->newRenderPipelineState(lit, &error);
+    if (!litPipelineState_)
+        qCWarning(qxRender) << "lit pipeline failed to build; shading draws flat:" << error;
 
     gpu::RenderPipelineDescriptor scaleUp;
     scaleUp.label = QStringLiteral("Scale Up Pipeline");
@@ -340,7 +348,7 @@ void QXRenderer3D::DrawA(kit::GPUView& view, Quality quality) {
 void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality quality, int refinementPass) {
     const std::array<CLUTSlot, 3>& curves = state_.clutSlots();
     const VolumeRayParameters parameters = rayParameters(quality, refinementPass);
-    encoder.setRenderPipelineState(_pipelineState);
+    encoder.setRenderPipelineState(parameters.shade && litPipelineState_ ? litPipelineState_ : _pipelineState);
     encoder.setVertexBuffer(_vertices, 0, 0);
     encoder.setVertexBytes(&state_.uniforms(), sizeof(VolumeUniforms), 1);
     encoder.setVertexBytes(state_.wlww().data(), sizeof(std::int32_t) * 2, 2);

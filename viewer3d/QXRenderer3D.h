@@ -120,6 +120,7 @@ private:
 
     std::shared_ptr<gpu::Device> _device;
     std::shared_ptr<gpu::RenderPipelineState> _pipelineState;
+    std::shared_ptr<gpu::RenderPipelineState> litPipelineState_;
     std::shared_ptr<gpu::RenderPipelineState> scaleUpPipeline_;
     std::shared_ptr<gpu::RenderPipelineState> accumulatePipeline_;
     std::unique_ptr<gpu::CommandQueue> _commandQueue;

@@ -7,10 +7,22 @@ namespace gpu {
 Library::Library(QString resourcePrefix) : prefix_(std::move(resourcePrefix)) {}
 
 std::shared_ptr<const Function> Library::newFunctionWithName(const QString& name) const {
+    return newFunctionWithName(name, {});
+}
+
+std::shared_ptr<const Function>
+Library::newFunctionWithName(const QString& name, const std::vector<std::pair<QString, int>>& constants) const {
     QFile file(prefix_ + name + QStringLiteral(".glsl"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    return std::make_shared<const Function>(Function{name, file.readAll()});
+    QByteArray source = file.readAll();
+    QByteArray defines;
+    for (const auto& [constant, value] : constants)
+        defines += "#define " + constant.toLatin1() + ' ' + QByteArray::number(value) + '\n';
+    // GLSL wants #version first: the definitions go after its line (or first, without one).
+    const qsizetype versionLine = source.startsWith("#version") ? source.indexOf('\n') + 1 : 0;
+    source.insert(versionLine > 0 ? versionLine : 0, defines);
+    return std::make_shared<const Function>(Function{name, source});
 }
 
 }  // namespace gpu

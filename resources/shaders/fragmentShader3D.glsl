@@ -21,6 +21,11 @@
 // grey through the window, opaque. Blocks that the map marks empty hold only values below
 // the window for the maximum; the minimum skips nothing.
 
+// 1 in the lit pipeline (the renderer defines it); the flat one compiles without lighting.
+#ifndef SHADING
+#define SHADING 0
+#endif
+
 uniform sampler3D FragmentTexture0;   // stored value / 32767, trilinear
 // Per block of the volume: 0 where something can show, else the distance (in blocks, along
 // the largest axis difference) to the nearest such block.
@@ -275,8 +280,10 @@ void main() {
         // defined adds nothing (most of them: plateaus of one tissue).
         if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
             vec4 s = segment(previous, value);
+#if SHADING
             if (shading && s.a > kLitOpacity)
                 s.rgb = lit(s.rgb, eyeTex + t * d, voxel);
+#endif
             if (s.a > 0.0) {
                 float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);
                 accumulated += (1.0 - alpha) * segmentAlpha * s.rgb;

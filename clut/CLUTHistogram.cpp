@@ -11,6 +11,9 @@ constexpr qint32 kFewestBins = 100;
 constexpr qint32 kLastRefinementPass = 20;
 constexpr quint64 kEmptyBin = 10;    // compressed counts up to this look empty
 constexpr quint64 kSparseTotal = 101;  // a histogram summing below this is left alone
+// A last bin at least this high (compressed: a hundredth of the tallest bin's voxels) holds
+// a material, not a few stray voxels: the axis keeps it.
+constexpr quint64 kSubstantialBin = 4605;
 
 }  // namespace
 
@@ -52,7 +55,10 @@ void CLUTHistogram::simplifyHistogram() {
     quint64 sum = 0;
     for (const quint64 value : histogram_)
         sum += value;
-    if (sum < kSparseTotal || histogram_[std::size_t(n - 2)] > kEmptyBin)
+    // The last bin is looked at too: a volume of two levels (air and one material) has its
+    // second level there, and cutting the axis below it left the editor empty.
+    if (sum < kSparseTotal || histogram_[std::size_t(n - 2)] > kEmptyBin ||
+        histogram_[std::size_t(n - 1)] >= kSubstantialBin)
         return;
     qint32 k = n - 2;
     while (k >= 1 && histogram_[std::size_t(k - 1)] <= kEmptyBin)

@@ -110,6 +110,34 @@ TEST(CLUTHistogramTest, TrimsAnEmptyUpperTail) {
     EXPECT_GT(bins[749], 0u);  // the voxel above the cut lands in the last bin
 }
 
+// Volumes whose values crowd into a few bins keep an axis that shows them all: the last bin
+// holding a material is not cut away (a volume of air and one material collapsed to
+// -1000 ... -999, the editor empty), while a few stray voxels there still are.
+TEST(CLUTHistogramTest, AMaterialInTheLastBinKeepsTheAxis) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int16_t, int>> levels;  // value, voxels
+        float HUmax;
+    };
+    const Case cases[] = {
+        {"air and bone", {{-1000, 5000}, {1000, 3000}}, 1000},
+        {"air, water and bone", {{-1000, 5000}, {0, 4000}, {1000, 300}}, 1000},
+        {"mostly air, a little metal", {{-1000, 50000}, {3000, 600}}, 3000},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> voxels;
+        for (const auto& [value, count] : c.levels)
+            voxels.insert(voxels.end(), std::size_t(count), value);
+        CLUTHistogram histogram;
+        histogram.setVolume(std::make_shared<const VoxelValueCounts>(*VoxelValueCounts::count(volumeOf(voxels))));
+        EXPECT_EQ(histogram.HUmin(), -1000) << c.name;
+        EXPECT_EQ(histogram.HUmax(), c.HUmax) << c.name;
+        ASSERT_GT(histogram.histogramSize(), 1) << c.name;
+        EXPECT_GT(histogram.histogram().front(), 0u) << c.name;
+        EXPECT_GT(histogram.histogram().back(), 0u) << c.name << ": the last level is in the last bin";
+    }
+}
+
 TEST(CLUTHistogramTest, ConstantVolumeRunsAllPassesAndKeepsItsAxis) {
     auto counts = std::make_shared<CountingCounts>(
         CountingCounts{*VoxelValueCounts::count(volumeOf(std::vector<std::int16_t>(5000, 42)))});

@@ -1,5 +1,6 @@
 #include "clut/editor/CLUTDrag.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,28 @@ QPointF CLUTDrag::atViewX(QPointF point, double v) const {
     return {inverse_.map(QPointF(v, 0)).x(), point.y()};
 }
 
+double CLUTDrag::spacing() const {
+    return std::abs(viewX(QPointF(CLUTCurves::kPointSpacing, 0)) - viewX(QPointF(0, 0)));
+}
+
+double CLUTDrag::narrowestSpan(const CurvePoints& curve) const {
+    return spacing() * double(std::max<qsizetype>(curve.size() - 1, 0));
+}
+
+double CLUTDrag::narrowestScaledSpan(const CurvePoints& curve) const {
+    const double spacing = this->spacing();
+    const double span = viewX(curve.last()) - viewX(curve.first());
+    double smallest = span;
+    for (qsizetype i = 1; i < curve.size(); ++i)
+        smallest = std::min(smallest, viewX(curve[i]) - viewX(curve[i - 1]));
+    // Scaled about one end, every gap shrinks alike: the smallest one reaches the spacing first.
+    return smallest > spacing ? span * spacing / smallest : span;
+}
+
+CurvePoints CLUTDrag::ordered(CurvePoints curve) {
+    return CLUTCurves::spreadApart(CLUTCurves::legalized(std::move(curve)));
+}
+
 CurvePoints CLUTDrag::stretchFromEnd(const CurvePoints& curve, bool firstIsDragged, double dx) const {
     if (curve.isEmpty())
         return curve;
@@ -22,6 +45,10 @@ CurvePoints CLUTDrag::stretchFromEnd(const CurvePoints& curve, bool firstIsDragg
     const float span = float(last - first);
     if (span == 0)
         return curve;
+    // The dragged end stops where the points still fit between the ends at their spacing:
+    // past it the curve would fold over.
+    const double room = std::max(double(span) - narrowestScaledSpan(curve), 0.0);
+    dx = firstIsDragged ? std::min(dx, room) : std::max(dx, -room);
     const double anchor = firstIsDragged ? last : first;
     CurvePoints result = curve;
     for (QPointF& point : result) {
@@ -29,7 +56,7 @@ CurvePoints CLUTDrag::stretchFromEnd(const CurvePoints& curve, bool firstIsDragg
         const float factor = float(std::abs(v - anchor) / span);
         point = atViewX(point, v + float(dx * factor));
     }
-    return CLUTCurves::legalized(std::move(result));
+    return ordered(std::move(result));
 }
 
 CurvePoints CLUTDrag::stretchSymmetrically(const CurvePoints& curve, double dx) const {
@@ -39,6 +66,8 @@ CurvePoints CLUTDrag::stretchSymmetrically(const CurvePoints& curve, double dx) 
     const float span = float(viewX(curve.last()) - first);
     if (span == 0)
         return curve;
+    // Together, the ends stop where the points still fit between them.
+    dx = std::max(dx, (narrowestSpan(curve) - double(span)) / 2);
     const float mid = float(first + span / 2);
     CurvePoints result = curve;
     double c = controlX(result);
@@ -52,7 +81,7 @@ CurvePoints CLUTDrag::stretchSymmetrically(const CurvePoints& curve, double dx) 
             c = controlX(result);
         }
     }
-    return CLUTCurves::legalized(std::move(result));
+    return ordered(std::move(result));
 }
 
 CurvePoints CLUTDrag::move(const CurvePoints& curve, double dx, double dy) const {
@@ -61,5 +90,5 @@ CurvePoints CLUTDrag::move(const CurvePoints& curve, double dx, double dy) const
         const QPointF view = mapping_.map(result[j]);
         result[j] = j == 0 ? atViewX(result[j], view.x() + dx) : inverse_.map(view + QPointF(dx, -dy));
     }
-    return CLUTCurves::legalized(std::move(result));
+    return ordered(std::move(result));
 }

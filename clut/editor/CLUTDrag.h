@@ -5,7 +5,8 @@
 #include <QTransform>
 
 // The arithmetic of dragging a curve, in view points through an invertible curve-to-view
-// mapping. Each function returns the curve's new points, legalised in order; opacities are
+// mapping. Each function returns the curve's new points, legalised, in order and at least
+// the editor's spacing apart (a stretch stops where the curve would fold); opacities are
 // kept to the bit where the drag does not move a point vertically.
 class CLUTDrag {
 public:
@@ -27,6 +28,15 @@ private:
     double controlX(const CurvePoints& curve) const { return viewX(CLUTCurves::controlPoint(curve)); }
     // The point at view x `v`, its opacity unchanged.
     QPointF atViewX(QPointF point, double v) const;
+    // The editor's point spacing in view points.
+    double spacing() const;
+    // The least distance in view points between a curve's ends: its points at their spacing.
+    double narrowestSpan(const CurvePoints& curve) const;
+    // The same when the curve is scaled about an end: until its smallest gap is the spacing.
+    double narrowestScaledSpan(const CurvePoints& curve) const;
+    // Legalised, then each point at least the spacing right of the one before: whatever a
+    // drag did, the points stay in order and apart.
+    static CurvePoints ordered(CurvePoints curve);
 
     QTransform mapping_;
     QTransform inverse_;

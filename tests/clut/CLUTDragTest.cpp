@@ -75,6 +75,35 @@ TEST(CLUTDragTest, MovingTheCurveRaisesAllButTheFirstPointAndClamps) {
     }
 }
 
+// A stretch past the other end, or together past the middle, stops where the points still
+// fit at their spacing: the curve never folds over or crowds its points (it did, and stayed
+// so), and a stretch from an end keeps the other end where it was.
+TEST(CLUTDragTest, AStretchNeverFoldsTheCurve) {
+    const CurvePoints curve{{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.2}};
+    const CLUTDrag drag(kDragMapping);
+    struct Case {
+        const char* what;
+        CurvePoints result;
+        std::optional<double> fixedFirst, fixedLast;
+    };
+    const Case cases[] = {
+        {"the first end far past the last", drag.stretchFromEnd(curve, true, 900), std::nullopt, 500},
+        {"the last end far past the first", drag.stretchFromEnd(curve, false, -900), 100, std::nullopt},
+        {"both ends together past the middle", drag.stretchSymmetrically(curve, -900), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.result.size(), curve.size()) << c.what;
+        for (qsizetype i = 1; i < c.result.size(); ++i)
+            EXPECT_GE(c.result[i].x() - c.result[i - 1].x(), CLUTCurves::kPointSpacing - 1e-3)
+                << c.what << ", points " << i - 1 << " and " << i;
+        if (c.fixedFirst)
+            EXPECT_NEAR(c.result.first().x(), *c.fixedFirst, 1e-3) << c.what;
+        if (c.fixedLast)
+            EXPECT_NEAR(c.result.last().x(), *c.fixedLast, 1e-3) << c.what;
+        EXPECT_EQ(ysOf(c.result), ysOf(curve)) << c.what;
+    }
+}
+
 TEST(CLUTDragTest, EndStretchOnACurveWhoseEndsMeetChangesNothing) {
     // A pane of width 0 maps every x to the same place.
     const CurvePoints curve{{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.2}};

@@ -94,15 +94,17 @@ void CLUTMouse::mouseDragged(const kit::Event& event, QPointF location) {
             return;
 }
 
-// One curve's turn in a drag: its selected point or end (with Option), then the curve itself
-// when its control point is the selection. True when the curve was dragged whole.
+// One curve's turn in a drag: its selected point or end (with Option or Shift), then the
+// curve itself when its control point is the selection. True when the curve was dragged whole.
+// Shift does what Option does because window managers (Openbox, GNOME, KDE) take Alt-drags
+// to move the window: the editor never sees them.
 bool CLUTMouse::dragCurve(qint32 i, const kit::Event& event, QPointF pointer) {
     CLUTCurves& curves = model_.curves();
     if (curves.curves()[i].isEmpty())
         return false;
     CurveSelection& selection = model_.selection();
     const CLUTDrag drag(model_.transform());
-    const bool option = event.modifierFlags & kit::ModifierOption;
+    const bool option = event.modifierFlags & (kit::ModifierOption | kit::ModifierShift);
     if (option) {
         const CurvePoints& curve = curves.curves()[i];
         const bool first = selection.matches(curve.first());

@@ -4,6 +4,7 @@
 #include "clut/editor/CursorLabel.h"
 #include "clut/editor/Localized.h"
 #include "clut/editor/SavedCurves.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/Canvas.h"
 #include "kit/ui/Event.h"
 #include "kit/ui/Font.h"
@@ -46,6 +47,25 @@ void CLUTOpacityView::createContextualMenu() {
     // The action travels the responder chain from the editor, as the platform's menu item
     // without a target does.
     connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
+    contextualMenu_.addSeparator();
+    QAction* help = contextualMenu_.addAction(localized("Editing Help"));
+    help->setObjectName(QStringLiteral("editingHelp"));
+    connect(help, &QAction::triggered, this, [] { showEditingHelp(); });
+}
+
+void CLUTOpacityView::showEditingHelp() {
+    kit::Alert alert;
+    alert.setMessageText(localized("Editing the curves"));
+    alert.setInformativeText(localized(
+        "Drag a point to move it. Drag a curve's square to move the whole curve.\n"
+        "Shift-drag (or Alt-drag) the square to stretch the curve about its middle, "
+        "or an end point to stretch the curve from its other end. Some window managers "
+        "take Alt-drags for themselves: Shift always reaches the editor.\n"
+        "Drag empty space to pan along the values. Edit > Undo takes back a whole drag.\n"
+        "In the 3D view, drag with the right button to move (up and down) and widen "
+        "(left and right) all curves together."));
+    alert.addButtonWithTitle(localized("OK"));
+    alert.runModal();
 }
 
 void CLUTOpacityView::updateVolumeDataWithQXData(const QXData& data, const std::optional<CurveSet>& startingCurves) {

@@ -76,6 +76,8 @@ protected:
 
 private:
     void createContextualMenu();
+    // "Editing Help" of the menu: the gestures, Shift beside Alt among them.
+    static void showEditingHelp();
     void hotSpotReleased(CLUTSideBar::HotSpot spot);
     QPointF location(const kit::Event& event) const;
 

@@ -79,27 +79,36 @@ TEST_F(MouseFixture, DraggingAControlPointUpRaisesAllButTheFirstPointAndClamps) 
     EXPECT_EQ(curve(1)[1].y(), 0.748) << "the green curve did not move";
 }
 
-TEST_F(MouseFixture, OptionDragOfTheFirstPointStretchesFromTheFarEnd) {
-    useOnly({{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.2}});
-    press(viewOf(curve(0)[0]), kit::ModifierOption);
-    dragBy(-20, 5, kit::ModifierOption);
-    expectXs(curve(0), {80, 290, 395, 500});
-    EXPECT_EQ(curve(0)[0].y(), 0.1) << "only the x changes";
-    EXPECT_EQ(model.selection().selectedPoint(), curve(0)[0]) << "the end stays selected for the next drag";
-    dragBy(-20, 0, kit::ModifierOption);
-    EXPECT_EQ(curve(0)[0].x(), 60);
-    EXPECT_EQ(curve(0)[3].x(), 500);
-    release();
+// Shift does what Option (Alt) does: window managers take Alt-drags for themselves.
+const kit::ModifierFlag kStretchModifiers[] = {kit::ModifierOption, kit::ModifierShift};
+
+TEST_F(MouseFixture, OptionOrShiftDragOfTheFirstPointStretchesFromTheFarEnd) {
+    for (const kit::ModifierFlag modifier : kStretchModifiers) {
+        SCOPED_TRACE(testing::Message() << "modifier " << unsigned(modifier));
+        useOnly({{100, 0.1}, {300, 0.5}, {400, 0.6}, {500, 0.2}});
+        press(viewOf(curve(0)[0]), modifier);
+        dragBy(-20, 5, modifier);
+        expectXs(curve(0), {80, 290, 395, 500});
+        EXPECT_EQ(curve(0)[0].y(), 0.1) << "only the x changes";
+        EXPECT_EQ(model.selection().selectedPoint(), curve(0)[0]) << "the end stays selected for the next drag";
+        dragBy(-20, 0, modifier);
+        EXPECT_EQ(curve(0)[0].x(), 60);
+        EXPECT_EQ(curve(0)[3].x(), 500);
+        release();
+    }
 }
 
-TEST_F(MouseFixture, OptionDragOfAControlPointStretchesSymmetrically) {
-    useOnly({{100, 0.2}, {280, 0.4}, {320, 0.4}, {500, 0.2}});
-    press(model.controlPointForCurveAtIndex(0));
-    dragBy(30, 0, kit::ModifierOption);
-    expectXs(curve(0), {70, 280, 323, 530});
-    EXPECT_EQ(curve(0)[1].x(), 280) << "the second point lay too near the control point";
-    EXPECT_EQ(model.selection().selectedPoint(), model.controlPointForCurveAtIndex(0));
-    release();
+TEST_F(MouseFixture, OptionOrShiftDragOfAControlPointStretchesSymmetrically) {
+    for (const kit::ModifierFlag modifier : kStretchModifiers) {
+        SCOPED_TRACE(testing::Message() << "modifier " << unsigned(modifier));
+        useOnly({{100, 0.2}, {280, 0.4}, {320, 0.4}, {500, 0.2}});
+        press(model.controlPointForCurveAtIndex(0));
+        dragBy(30, 0, modifier);
+        expectXs(curve(0), {70, 280, 323, 530});
+        EXPECT_EQ(curve(0)[1].x(), 280) << "the second point lay too near the control point";
+        EXPECT_EQ(model.selection().selectedPoint(), model.controlPointForCurveAtIndex(0));
+        release();
+    }
 }
 
 TEST_F(MouseFixture, ADragExportsProvisionallyAndTheFinalExportFollowsHalfASecondAfterTheLastMove) {

@@ -2,6 +2,7 @@
 #include "SyntheticEvent.h"
 
 #include "clut/editor/CursorLabel.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/WidgetResponderChain.h"
 #include "PresetCurves.h"
 
@@ -91,13 +92,32 @@ TEST_F(ViewFixture, QtMouseEventsDragAPointWithOptionStretching) {
 TEST_F(ViewFixture, TheContextualMenuAddsACurveAsOneStep) {
     QMenu* menu = view.menuForEvent(syntheticEvent(kit::Event::Type::RightMouseDown, {300, 100}));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_EQ(menu->actions()[0]->text(), "New Curve");
     menu->actions()[0]->trigger();
     ASSERT_EQ(view.model().curves().count(), 4);
     EXPECT_EQ(view.model().curves().pointColors()[0].first(), QColor::fromRgbF(0, 0, 0));
     kit::sendAction("undo:", nullptr, &view);
     EXPECT_EQ(view.model().curves().count(), 3);
+}
+
+// The menu's help names the gestures, Shift among them: window managers that take Alt-drags
+// leave the editor no other way to stretch a curve.
+TEST_F(ViewFixture, TheEditingHelpNamesShiftBesideAlt) {
+    QMenu* menu = view.menuForEvent(syntheticEvent(kit::Event::Type::RightMouseDown, {300, 100}));
+    ASSERT_NE(menu, nullptr);
+    QAction* help = menu->findChild<QAction*>("editingHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), "Editing Help");
+    QString shown;
+    kit::Alert::setTestScript([&shown](const kit::Alert& alert) {
+        shown = alert.messageText() + '\n' + alert.informativeText();
+        return kit::Alert::FirstButtonReturn;
+    });
+    help->trigger();
+    kit::Alert::setTestScript(nullptr);
+    EXPECT_TRUE(shown.contains("Shift-drag")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Alt-drag")) << shown.toStdString();
 }
 
 TEST_F(ViewFixture, AddThenRemoveThroughTheSideBar) {

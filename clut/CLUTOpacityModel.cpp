@@ -5,6 +5,7 @@
 #include "loading/QXData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -125,6 +126,21 @@ void CLUTOpacityModel::changePointColor(const QColor& color) {
             return;
         }
     }
+}
+
+void CLUTOpacityModel::setSelectedCurveChannel(int channel) {
+    const qint32 k = std::max(curves_.selectedCurveIndex(), 0);
+    if (!curves_.hasCurve(k) || channel < 0 || channel > 2)
+        return;
+    const std::array<QColor, 3> channels{QColor::fromRgbF(1, 0, 0), QColor::fromRgbF(0, 1, 0),
+                                         QColor::fromRgbF(0, 0, 1)};
+    {
+        UndoManager::Grouping group(curves_.undoManager());
+        curves_.setColorForCurveAtIndex(channels[std::size_t(channel)], k);
+    }
+    curves_.setClutChanged(false);
+    setInitialCLUTtoVRView();
+    Q_EMIT displayNeeded();
 }
 
 void CLUTOpacityModel::changeColorToBW() {

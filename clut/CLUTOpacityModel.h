@@ -77,6 +77,10 @@ public:
     // The colour panel's colour for the selected point, or for every point of the selected curve.
     void changePointColor(const QColor& color);
     void changeColorToBW();
+    // Colours the selected curve (curve 0 without a selection) all red, green or blue
+    // (channel 0, 1 or 2), so that it drives that channel: one undo step, and the renderer
+    // gets every curve. A new curve ("+") drives none until it is given one.
+    void setSelectedCurveChannel(int channel);
     void changeColorToDefault();
 
     void newCurve();

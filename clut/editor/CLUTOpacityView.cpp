@@ -47,6 +47,14 @@ void CLUTOpacityView::createContextualMenu() {
     // The action travels the responder chain from the editor, as the platform's menu item
     // without a target does.
     connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
+    // What the selected curve drives: a new curve drives no channel until it is given one.
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kChannels{
+        {{"Drive Red", "driveRed"}, {"Drive Green", "driveGreen"}, {"Drive Blue", "driveBlue"}}};
+    for (int channel = 0; channel < 3; ++channel) {
+        QAction* drive = contextualMenu_.addAction(localized(kChannels[std::size_t(channel)].first));
+        drive->setObjectName(QString::fromLatin1(kChannels[std::size_t(channel)].second));
+        connect(drive, &QAction::triggered, this, [this, channel] { model_->setSelectedCurveChannel(channel); });
+    }
     contextualMenu_.addSeparator();
     QAction* help = contextualMenu_.addAction(localized("Editing Help"));
     help->setObjectName(QStringLiteral("editingHelp"));

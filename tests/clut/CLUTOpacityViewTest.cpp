@@ -101,6 +101,27 @@ TEST_F(ViewFixture, TheContextualMenuAddsACurveAsOneStep) {
     EXPECT_EQ(view.model().curves().count(), 3);
 }
 
+// A new curve ("+") drives no channel; the menu gives the selected curve one, the renderer
+// gets it at once, and one undo takes it back.
+TEST_F(ViewFixture, TheMenuMakesANewCurveDriveAChannel) {
+    QMenu* menu = view.menuForEvent(syntheticEvent(kit::Event::Type::RightMouseDown, {300, 100}));
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();  // New Curve, in front, selected
+    ASSERT_EQ(view.model().curves().count(), 4);
+    const CurvePoints added = view.model().curves().curves()[0];
+    renderer.exports.clear();
+    QAction* green = menu->findChild<QAction*>("driveGreen");
+    ASSERT_NE(green, nullptr);
+    green->trigger();
+    for (const QColor& c : view.model().curves().pointColors()[0])
+        EXPECT_EQ(c, QColor::fromRgbF(0, 1, 0));
+    ASSERT_FALSE(renderer.exports.empty());
+    EXPECT_EQ(renderer.exports.back().index, 1) << "the green slot, sent last";
+    EXPECT_EQ(renderer.exports.back().points, added.first(4));
+    kit::sendAction("undo:", nullptr, &view);
+    EXPECT_EQ(view.model().curves().pointColors()[0].first(), QColor::fromRgbF(0, 0, 0)) << "one step back";
+}
+
 // The menu's help names the gestures, Shift among them: window managers that take Alt-drags
 // leave the editor no other way to stretch a curve.
 TEST_F(ViewFixture, TheEditingHelpNamesShiftBesideAlt) {

@@ -76,33 +76,30 @@ def volume_property(scalar_range):
     return p
 
 
-def mip_property():
-    """Grey through the window 1300 / 1700, opaque: the viewer's maximum intensity projection."""
+def opaque_property(grey_points):
+    """Every stored value opaque, grey through the (value, grey) points."""
     color = vtk.vtkColorTransferFunction()
-    color.AddRGBPoint(450, 0, 0, 0)
-    color.AddRGBPoint(2150, 1, 1, 1)
+    for value, grey in grey_points:
+        color.AddRGBPoint(value, grey, grey, grey)
     opacity = vtk.vtkPiecewiseFunction()
     opacity.AddPoint(-32768, 1)
     opacity.AddPoint(32767, 1)
     p = vtk.vtkVolumeProperty()
     p.SetColor(color)
     p.SetScalarOpacity(opacity)
+    return p
+
+
+def mip_property():
+    """Grey through the window 1300 / 1700: the viewer's maximum intensity projection."""
+    p = opaque_property([(450, 0), (2150, 1)])
     p.SetInterpolationTypeToLinear()
     return p
 
 
 def everything_property():
     """Every stored value opaque white: the pixels of the volume's box."""
-    color = vtk.vtkColorTransferFunction()
-    color.AddRGBPoint(-32768, 1, 1, 1)
-    color.AddRGBPoint(32767, 1, 1, 1)
-    opacity = vtk.vtkPiecewiseFunction()
-    opacity.AddPoint(-32768, 1)
-    opacity.AddPoint(32767, 1)
-    p = vtk.vtkVolumeProperty()
-    p.SetColor(color)
-    p.SetScalarOpacity(opacity)
-    return p
+    return opaque_property([(-32768, 1), (32767, 1)])
 
 
 def lit_pixels(window):

@@ -99,9 +99,7 @@ bool CLUTOpacityModel::removeSelectedCurve() {
         curves_.deleteCurveAtIndex(k);
     }
     selection_.unselectPoints();
-    curves_.setClutChanged(false);
-    setInitialCLUTtoVRView();
-    setNeedsDisplay();
+    exportEveryCurve();
     return true;
 }
 
@@ -134,13 +132,8 @@ void CLUTOpacityModel::setSelectedCurveChannel(int channel) {
         return;
     const std::array<QColor, 3> channels{QColor::fromRgbF(1, 0, 0), QColor::fromRgbF(0, 1, 0),
                                          QColor::fromRgbF(0, 0, 1)};
-    {
-        UndoManager::Grouping group(curves_.undoManager());
-        curves_.setColorForCurveAtIndex(channels[std::size_t(channel)], k);
-    }
-    curves_.setClutChanged(false);
-    setInitialCLUTtoVRView();
-    Q_EMIT displayNeeded();
+    curves_.setColorForCurveAtIndex(channels[std::size_t(channel)], k);
+    exportEveryCurve();
 }
 
 void CLUTOpacityModel::changeColorToBW() {
@@ -287,6 +280,10 @@ void CLUTOpacityModel::moveAndWidenCurves(double levelDelta, double widthDelta) 
             p.setX(level + (p.x() - window->level) * scale);
         curves_.replacePointsOfCurveAtIndex(k, CLUTCurves::spreadApart(moved));
     }
+    exportEveryCurve();
+}
+
+void CLUTOpacityModel::exportEveryCurve() {
     curves_.setClutChanged(false);
     setInitialCLUTtoVRView();
     Q_EMIT displayNeeded();
@@ -296,16 +293,12 @@ void CLUTOpacityModel::undo() {
     if (!canUndo())
         return;
     curves_.undoManager().undo();
-    curves_.setClutChanged(false);
-    setInitialCLUTtoVRView();
-    Q_EMIT displayNeeded();
+    exportEveryCurve();
 }
 
 void CLUTOpacityModel::redo() {
     if (!canRedo())
         return;
     curves_.undoManager().redo();
-    curves_.setClutChanged(false);
-    setInitialCLUTtoVRView();
-    Q_EMIT displayNeeded();
+    exportEveryCurve();
 }

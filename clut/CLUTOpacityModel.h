@@ -133,6 +133,8 @@ Q_SIGNALS:
 
 private:
     void insertPreset(const CurvePreset& preset, std::optional<CurvePreset::Window> window = std::nullopt);
+    // Every curve to the renderer (an edit may have changed any of them), then a redisplay.
+    void exportEveryCurve();
 
     CLUTAppearance appearance_;
     CLUTCurves curves_;

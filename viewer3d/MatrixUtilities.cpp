@@ -1,5 +1,6 @@
 #include "viewer3d/MatrixUtilities.h"
 
+#include <array>
 #include <cmath>
 
 Float4x4 matrixRotation(float angle, Float3 axis) {
@@ -27,6 +28,17 @@ Float4x4 matrixScale(Float3 s) {
     m.at(0, 0) = s.x;
     m.at(1, 1) = s.y;
     m.at(2, 2) = s.z;
+    return m;
+}
+
+Float4x4 matrixFromColumns(Float3 x, Float3 y, Float3 z) {
+    Float4x4 m = Float4x4::identity();
+    const std::array<Float3, 3> columns{x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        m.at(0, c) = columns[static_cast<std::size_t>(c)].x;
+        m.at(1, c) = columns[static_cast<std::size_t>(c)].y;
+        m.at(2, c) = columns[static_cast<std::size_t>(c)].z;
+    }
     return m;
 }
 

@@ -11,6 +11,8 @@
 Float4x4 matrixRotation(float angle, Float3 axis);
 Float4x4 matrixTranslation(Float3 t);
 Float4x4 matrixScale(Float3 s);
+// The linear map that takes the x, y and z axes to these three vectors.
+Float4x4 matrixFromColumns(Float3 x, Float3 y, Float3 z);
 // View matrix of a camera at `eye` looking at `target`: view-space +z points from the eye
 // to the target, +x along forward x up. Its determinant is -1: it takes the right-handed
 // world into the left-handed view space that matrixPerspective expects.

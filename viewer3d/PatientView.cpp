@@ -1,5 +1,7 @@
 #include "viewer3d/PatientView.h"
 
+#include "viewer3d/MatrixUtilities.h"
+
 namespace {
 
 struct ViewSides {
@@ -28,16 +30,8 @@ Float4x4 standardViewBasis(StandardView view) {
             sides = v;
     // Columns: where the camera's x, y and z go. Its -z goes to the eye's side, its y up, and
     // its x completes a rotation (the look-at's right is the camera's -x).
-    const Float3 x = cross(sides.eyeSide, sides.up);
     const Float3 z{-sides.eyeSide.x, -sides.eyeSide.y, -sides.eyeSide.z};
-    Float4x4 m = Float4x4::identity();
-    const std::array<Float3, 3> columns{x, sides.up, z};
-    for (int c = 0; c < 3; ++c) {
-        m.at(0, c) = columns[static_cast<std::size_t>(c)].x;
-        m.at(1, c) = columns[static_cast<std::size_t>(c)].y;
-        m.at(2, c) = columns[static_cast<std::size_t>(c)].z;
-    }
-    return m;
+    return matrixFromColumns(cross(sides.eyeSide, sides.up), sides.up, z);
 }
 
 std::optional<StandardView> standardViewNamed(const QString& name) {

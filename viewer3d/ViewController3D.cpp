@@ -76,6 +76,8 @@ QWidget* ViewController3D::loadView() {
         connect(slider, &QSlider::valueChanged, this, [this, slider, action] { (this->*action)(slider); });
         setSliderHidden(slider, true);
     }
+    // The level and width the right drag works with, in the lower left corner.
+    windowLabel_ = new QLabel(volumeView);
     for (QLabel* label : volumeView->findChildren<QLabel*>()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, kLabelColor);
@@ -84,6 +86,12 @@ QWidget* ViewController3D::loadView() {
         // The labels lie over the volume; drags there turn it.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    QPalette backing = windowLabel_->palette();
+    backing.setColor(QPalette::Window, QColor(0, 0, 0, 160));
+    windowLabel_->setPalette(backing);
+    windowLabel_->setAutoFillBackground(true);
+    windowLabel_->setContentsMargins(4, 2, 4, 2);
+    windowLabel_->hide();  // until a frame gives it a text
 
     splitview->addWidget(volumeView);
     splitview->addWidget(new CLUTOpacityView);
@@ -116,15 +124,6 @@ void ViewController3D::viewDidLoad() {
     pointMarker_ = new PointMarker(*_qxmtkview);
     connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::placePointMarker);
 
-    windowLabel_ = new QLabel(_qxmtkview);
-    QPalette palette = windowLabel_->palette();
-    palette.setColor(QPalette::WindowText, kLabelColor);
-    palette.setColor(QPalette::Window, QColor(0, 0, 0, 160));
-    windowLabel_->setPalette(palette);
-    windowLabel_->setAutoFillBackground(true);
-    windowLabel_->setFont(kit::systemFontOfSize(12));
-    windowLabel_->setContentsMargins(4, 2, 4, 2);
-    windowLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::showWindowValues);
     orientationMarker_ = new OrientationMarker(*_qxmtkview);
     connect(renderer_.get(), &QXRenderer3D::frameDrawn, this, &ViewController3D::showOrientation);
@@ -244,7 +243,7 @@ void ViewController3D::showZrotSlider() {
     showZrot_ = !showZrot_;
 }
 
-bool ViewController3D::keepClipApart(std::size_t axis, bool upperMoved) {
+void ViewController3D::moveClipBound(std::size_t axis, bool upperMoved) {
     QSlider& upper = *std::array{xslider_, yslider_, zslider_}[axis];
     QSlider& lower = *std::array{xbtmslider_, ybtmslider_, zbtmslider_}[axis];
     const std::uint64_t voxels = renderer_->state().dimensions()[axis];
@@ -255,36 +254,28 @@ bool ViewController3D::keepClipApart(std::size_t axis, bool upperMoved) {
     QSlider& moved = upperMoved ? upper : lower;
     const double least = (upperMoved ? 50.0 - lower.value() : 50.0 - upper.value()) + 100 * voxel;
     const int stop = std::min(static_cast<int>(std::ceil(least - 1e-9)), moved.maximum());
-    if (moved.value() >= stop)
-        return true;
-    moved.setValue(stop);
-    return false;
+    if (moved.value() < stop) {
+        moved.setValue(stop);
+        return;
+    }
+    using Bound = void (VolumeViewingState::*)(float);
+    static constexpr std::array<Bound, 3> kUpper{&VolumeViewingState::setXcept, &VolumeViewingState::setYcept,
+                                                 &VolumeViewingState::setZcept};
+    static constexpr std::array<Bound, 3> kLower{&VolumeViewingState::setXceptBtm, &VolumeViewingState::setYceptBtm,
+                                                 &VolumeViewingState::setZceptBtm};
+    VolumeViewingState& state = renderer_->state();
+    if (upperMoved)
+        (state.*kUpper[axis])(upperBound(upper));
+    else
+        (state.*kLower[axis])(lowerBound(lower));
 }
 
-void ViewController3D::xslideraction(QObject*) {
-    if (keepClipApart(0, true))
-        renderer_->state().setXcept(upperBound(*xslider_));
-}
-void ViewController3D::xbtmslideraction(QObject*) {
-    if (keepClipApart(0, false))
-        renderer_->state().setXceptBtm(lowerBound(*xbtmslider_));
-}
-void ViewController3D::yslideraction(QObject*) {
-    if (keepClipApart(1, true))
-        renderer_->state().setYcept(upperBound(*yslider_));
-}
-void ViewController3D::ybtmslideraction(QObject*) {
-    if (keepClipApart(1, false))
-        renderer_->state().setYceptBtm(lowerBound(*ybtmslider_));
-}
-void ViewController3D::zslideraction(QObject*) {
-    if (keepClipApart(2, true))
-        renderer_->state().setZcept(upperBound(*zslider_));
-}
-void ViewController3D::zbtmslideraction(QObject*) {
-    if (keepClipApart(2, false))
-        renderer_->state().setZceptBtm(lowerBound(*zbtmslider_));
-}
+void ViewController3D::xslideraction(QObject*) { moveClipBound(0, true); }
+void ViewController3D::xbtmslideraction(QObject*) { moveClipBound(0, false); }
+void ViewController3D::yslideraction(QObject*) { moveClipBound(1, true); }
+void ViewController3D::ybtmslideraction(QObject*) { moveClipBound(1, false); }
+void ViewController3D::zslideraction(QObject*) { moveClipBound(2, true); }
+void ViewController3D::zbtmslideraction(QObject*) { moveClipBound(2, false); }
 void ViewController3D::zrotslideraction(QObject*) { renderer_->state().setZrot(radians(*zrotslider_)); }
 
 void ViewController3D::viewWillDisappear() {

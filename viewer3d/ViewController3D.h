@@ -100,9 +100,10 @@ private:
     void showOrientation();
     // Puts the ring where the marked point lies in the last frame.
     void placePointMarker();
-    // Stops the moved clipping slider of an axis (0 x, 1 y, 2 z) where one voxel lies
-    // between its bound and the other; false when it was stopped (its action runs again).
-    bool keepClipApart(std::size_t axis, bool upperMoved);
+    // Sets the renderer's bound of the moved clipping slider of an axis (0 x, 1 y, 2 z), or
+    // stops the slider where one voxel lies between its bound and the other (its action then
+    // runs again with the stopped value).
+    void moveClipBound(std::size_t axis, bool upperMoved);
     // A slider and the label that names it are shown and hidden together.
     void setSliderHidden(QSlider* slider, bool hidden);
 

@@ -178,14 +178,7 @@ float VolumeViewingState::pictureExtent(float distance) const {
 }
 
 void VolumeViewingState::setPatientAxes(const std::array<Float3, 3>& axes) {
-    Float4x4 m = Float4x4::identity();
-    for (int c = 0; c < 3; ++c) {
-        const Float3& a = axes[static_cast<std::size_t>(c)];
-        m.at(0, c) = a.x;
-        m.at(1, c) = a.y;
-        m.at(2, c) = a.z;
-    }
-    assign(patientAxes_, m);
+    assign(patientAxes_, matrixFromColumns(axes[0], axes[1], axes[2]));
     hasPatientAxes_ = true;
 }
 

@@ -20,8 +20,7 @@ Library::newFunctionWithName(const QString& name, const std::vector<std::pair<QS
     for (const auto& [constant, value] : constants)
         defines += "#define " + constant.toLatin1() + ' ' + QByteArray::number(value) + '\n';
     // GLSL wants #version first: the definitions go after its line (or first, without one).
-    const qsizetype versionLine = source.startsWith("#version") ? source.indexOf('\n') + 1 : 0;
-    source.insert(versionLine > 0 ? versionLine : 0, defines);
+    source.insert(source.startsWith("#version") ? source.indexOf('\n') + 1 : 0, defines);
     return std::make_shared<const Function>(Function{name, source});
 }
 

@@ -171,6 +171,20 @@ float jitter(vec2 pixel) {
     return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
 }
 
+// The map's distance of the block that holds p: 0 where something can show. The blocks
+// within distance - 1 of it are empty: the ray is in this block, or in that cube of empty
+// blocks, until tBlockEnd.
+int blockAt(vec3 p, vec3 d, vec3 inv, vec3 blockSide, ivec3 lastBlock, out float tBlockEnd) {
+    ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
+    int distance = texelFetch(FragmentTexture1, block, 0).r;
+    int reach = max(distance - 1, 0);
+    vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
+    vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
+    vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
+    tBlockEnd = min(leave.x, min(leave.y, leave.z));
+    return distance;
+}
+
 // The largest (blend 1) or smallest sample along the ray, block by block: a block that the
 // map marks empty is leapt over (for the maximum it holds only values below the window), the
 // samples of the others are read in a tight loop, and the ray ends once its grey saturates.
@@ -183,14 +197,8 @@ float projected(float tStart, float dt, int count, vec3 d, vec3 inv, vec3 blockS
     while (k < count) {
         int stop = count;
         if (skipping) {
-            vec3 p = eyeTex + (tStart + float(k) * dt) * d;
-            ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
-            int distance = texelFetch(FragmentTexture1, block, 0).r;
-            int reach = max(distance - 1, 0);
-            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
-            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
-            vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
-            float tBlockEnd = min(leave.x, min(leave.y, leave.z));
+            float tBlockEnd;
+            int distance = blockAt(eyeTex + (tStart + float(k) * dt) * d, d, inv, blockSide, lastBlock, tBlockEnd);
             int next = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
             if (distance > 0) {
                 k = next;
@@ -239,7 +247,6 @@ void main() {
     }
     prepareTransferFunction();
     vec3 voxel = 1.0 / vec3(volumeSize);
-    bool shading = lighting != vec4(0.0);
     float exponent = options.x;
 
     vec3 accumulated = vec3(0.0);
@@ -254,16 +261,7 @@ void main() {
         float t = tStart + float(k) * dt;
         int leapTo = -1;
         if (skipping && t >= tBlockEnd) {
-            vec3 p = eyeTex + t * d;
-            ivec3 block = clamp(ivec3(floor(p / blockSide)), ivec3(0), lastBlock);
-            int distance = texelFetch(FragmentTexture1, block, 0).r;
-            // The blocks within distance - 1 of this one are empty: the ray is in this block,
-            // or in that cube of empty blocks, until it leaves it.
-            int reach = max(distance - 1, 0);
-            vec3 low = max(vec3(block - reach) * blockSide, vec3(0.0));
-            vec3 high = min(vec3(block + reach + 1) * blockSide, vec3(1.0));
-            vec3 leave = (mix(low, high, greaterThan(d, vec3(0.0))) - eyeTex) * inv;
-            tBlockEnd = min(leave.x, min(leave.y, leave.z));
+            int distance = blockAt(eyeTex + t * d, d, inv, blockSide, lastBlock, tBlockEnd);
             if (distance > 0) {
                 // Segments inside empty blocks add nothing: on to the first sample past them.
                 leapTo = max(int(ceil((tBlockEnd - tStart) / dt)), k + 1);
@@ -281,7 +279,7 @@ void main() {
         if (k > 0 && max(value, previous) >= supportLow && min(value, previous) <= supportHigh) {
             vec4 s = segment(previous, value);
 #if SHADING
-            if (shading && s.a > kLitOpacity)
+            if (s.a > kLitOpacity)
                 s.rgb = lit(s.rgb, eyeTex + t * d, voxel);
 #endif
             if (s.a > 0.0) {

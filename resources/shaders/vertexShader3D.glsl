@@ -33,7 +33,7 @@ layout(std140) uniform VertexBuffer9 {
     vec4 visibleLow;   // the part of the volume where something can show, in texture space
     vec4 visibleHigh;
     vec4 lightingIn;  // ambient, diffuse, specular, specular power
-    int shadeIn;
+    int shadeIn;      // the renderer picks the lit pipeline by it; no shader reads it
 };
 
 out vec3 texCoord;
@@ -49,7 +49,7 @@ flat out vec4 march;        // extents in mm, step in mm
 flat out vec4 options;      // step / reference length, skipping, jitter, block size
 flat out float termination;
 flat out float jitterSeed;
-flat out vec4 lighting;     // ambient, diffuse, specular, power; all 0 when unlit
+flat out vec4 lighting;     // ambient, diffuse, specular, power (read by the lit pipeline)
 
 void main() {
     int vertex = gl_VertexID;
@@ -87,5 +87,5 @@ void main() {
     options = vec4(extentsAndStep.w / referenceLength, float(skipEmptySpace), float(jitterStart), float(blockSize));
     termination = terminationOpacity;
     jitterSeed = float(refinementPass);
-    lighting = shadeIn != 0 ? lightingIn : vec4(0.0);
+    lighting = lightingIn;
 }

@@ -2,9 +2,11 @@
 // 16-bit little-endian voxels in Hounsfield units, x fastest, then y, then slice, with the
 // spacing of the sample record (0.5898 mm in plane, 0.5 mm between slices).
 //
-// Each voxel is the mean of the phantom over a box one and a half voxels wide, as a scanner's
-// blur would make it: a phantom sampled at voxel centres alone has edges that step a whole
-// voxel at a time, and its surfaces then show every slice as a terrace in 3D.
+// Every edge of the phantom is blurred as a scanner's point spread blurs it (a Gaussian of
+// 0.5 mm), computed from the continuous distance to the edge: a phantom sampled at voxel
+// centres has edges that step a whole voxel at a time, and even the mean of 27 points over
+// a box of one and a half voxels kept four levels per voxel, so that its surfaces showed
+// every voxel layer as a terrace ring in 3D.
 //
 // Slice 0 cuts through the lower head (skull, brain, ventricles and three small features); the slices climb 180 mm
 // towards the vertex, which the last slices pass into air. Row 0 is anterior.
@@ -56,45 +58,58 @@ double depthBelow(double x, double y, double z, double a, double b, double c) {
     return len * (1.0 / r - 1.0);
 }
 
-int headValue(double x, double y, double z) {
-    const double d = depthBelow(x, y, z, 74, 92, 112);
-    if (d < 0)
-        return -1000;
-    if (d < 1.5) return 40;     // skin
-    if (d < 4.0) return -90;    // subcutaneous fat
-    if (d < 5.0) return 45;     // galea and muscle
-    if (d < 7.0) return 1450;   // outer table
-    if (d < 9.0) return 1050;   // diploe
-    if (d < 11.0) return 1400;  // inner table
-    if (d < 12.5) return 8;     // cerebrospinal fluid around the brain
-
-    for (const Sphere& s : kFeatures) {
-        const double dx = x - s.x, dy = y - s.y, dz = z - s.z;
-        if (dx * dx + dy * dy + dz * dz < s.r * s.r)
-            return s.hu;
-    }
-    // Lateral ventricles: two ellipsoids beside the midline.
-    for (const double side : {-9.0, 9.0})
-        if (depthBelow(x - side, y - 5, z + 55, 6, 26, 14) > 0)
-            return 5;
-    // A contrast-filled vessel running up the midline behind the ventricles.
-    if ((x * x + (y - 45) * (y - 45)) < 2.2 * 2.2)
-        return 220;
-    return d < 17.0 ? 42 : 28;  // grey matter over white matter
+// The share of a blurred edge at signed distance `inside` (mm, positive inside) that lies inside.
+double edge(double inside) {
+    constexpr double kBlurSigma = 0.5;  // mm
+    return 0.5 * std::erfc(-inside / (kBlurSigma * std::sqrt(2.0)));
 }
 
-// The phantom's value at voxel (i, j, k): its mean over the blur box, plus the noise.
+// One boundary of the layered head: `depth` below the surface, `value` deeper than it.
+struct Layer {
+    double depth;
+    int value;
+};
+constexpr std::array<Layer, 9> kLayers{{
+    {0.0, 40},     // skin
+    {1.5, -90},    // subcutaneous fat
+    {4.0, 45},     // galea and muscle
+    {5.0, 1450},   // outer table
+    {7.0, 1050},   // diploe
+    {9.0, 1400},   // inner table
+    {11.0, 8},     // cerebrospinal fluid around the brain
+    {12.5, 42},    // grey matter
+    {17.0, 28},    // white matter
+}};
+constexpr int kAir = -1000;
+
+// The blurred phantom at a point (mm from the head's centre): the layers summed edge by edge
+// (a blurred step function is the sum of its blurred steps), then each structure of the brain
+// blended in by its own blurred edge.
+double headValue(double x, double y, double z) {
+    const double d = depthBelow(x, y, z, 74, 92, 112);
+    double value = kAir;
+    int outer = kAir;
+    for (const Layer& layer : kLayers) {
+        value += (layer.value - outer) * edge(d - layer.depth);
+        outer = layer.value;
+    }
+    const auto blend = [&value](double inside, int hu) { value += (hu - value) * edge(inside); };
+    // Lateral ventricles: two ellipsoids beside the midline.
+    for (const double side : {-9.0, 9.0})
+        blend(depthBelow(x - side, y - 5, z + 55, 6, 26, 14), 5);
+    // A contrast-filled vessel running up the midline behind the ventricles, within the brain.
+    blend(std::min(2.2 - std::hypot(x, y - 45), d - 12.5), 220);
+    for (const Sphere& s : kFeatures)
+        blend(s.r - std::sqrt((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) + (z - s.z) * (z - s.z)), s.hu);
+    return value;
+}
+
+// The phantom's value at voxel (i, j, k), plus the noise.
 std::int16_t voxelValue(int i, int j, int k) {
     // The head's centre lies 60 mm above slice 0, in the middle of the plane.
     constexpr double cx = (kWidth - 1) * kPixel / 2, cy = (kHeight - 1) * kPixel / 2, cz = 60.0;
-    constexpr std::array<double, 3> kOffsets{-0.5, 0.0, 0.5};  // voxels
-    double sum = 0;
-    for (const double dk : kOffsets)
-        for (const double dj : kOffsets)
-            for (const double di : kOffsets)
-                sum += headValue((i + di) * kPixel - cx, (j + dj) * kPixel - cy, (k + dk) * kSlice - cz);
-    const double mean = sum / (kOffsets.size() * kOffsets.size() * kOffsets.size());
-    return static_cast<std::int16_t>(std::lround(mean) + noise(i, j, k));
+    const double value = headValue(i * kPixel - cx, j * kPixel - cy, k * kSlice - cz);
+    return static_cast<std::int16_t>(std::lround(value) + noise(i, j, k));
 }
 
 }  // namespace

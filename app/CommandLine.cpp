@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "clut/CurveLibrary.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLocale>
@@ -94,6 +96,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                    QStringLiteral("With --snapshot3d: light the surfaces by their gradient, or not "
                                                   "(default off)."),
                                    QStringLiteral("on|off"));
+    const QCommandLineOption preset(QStringLiteral("preset"),
+                                    QStringLiteral("With --snapshot3d: the curves, shading and blend mode of a "
+                                                   "preset of the Presets menu."),
+                                    CurveLibrary::presetKeys().join(QLatin1Char('|')));
     const QCommandLineOption window(
         QStringLiteral("snapshot-window"),
         QStringLiteral("Open the 2D viewer window (with PATH), or a 3D window with --view 3d, save a picture of it "
@@ -129,8 +135,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                            QStringLiteral("With --snapshot2d: the window's level and width "
                                                           "(default the file's own)."),
                                            QStringLiteral("LEVEL/WIDTH"));
-    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, blend, shade, window, view, editor, info,
-                       size, plane, slice, slab, slabMode, displayWindow});
+    parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, blend, shade, preset, window, view,
+                       editor, info, size, plane, slice, slab, slabMode, displayWindow});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -191,20 +197,27 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.clutmode = mode.toInt();
     }
     if (parser.isSet(blend)) {
-        using Blend = VolumeViewingState::BlendMode;
-        static const std::array<std::pair<const char*, Blend>, 3> kBlends{
-            {{"composite", Blend::Composite}, {"mip", Blend::Maximum}, {"minip", Blend::Minimum}}};
         const QString name = parser.value(blend);
-        const auto found = std::find_if(kBlends.begin(), kBlends.end(),
-                                        [&name](const auto& b) { return name == QLatin1String(b.first); });
-        if (line.action != Action::Snapshot3D || found == kBlends.end()) {
+        const std::optional<VolumeViewingState::BlendMode> found = VolumeViewingState::blendModeNamed(name);
+        if (line.action != Action::Snapshot3D || !found) {
             line.action = Action::Error;
-            line.message = found == kBlends.end()
-                               ? QStringLiteral("--blend wants composite, mip or minip, not \"%1\"").arg(name)
-                               : QStringLiteral("--blend applies to --snapshot3d only");
+            line.message = !found ? QStringLiteral("--blend wants composite, mip or minip, not \"%1\"").arg(name)
+                                  : QStringLiteral("--blend applies to --snapshot3d only");
             return line;
         }
-        line.blend = found->second;
+        line.blend = *found;
+    }
+    if (parser.isSet(preset)) {
+        const QString name = parser.value(preset);
+        const bool known = CurveLibrary::presetKeys().contains(name);
+        if (line.action != Action::Snapshot3D || !known) {
+            line.action = Action::Error;
+            line.message = known ? QStringLiteral("--preset applies to --snapshot3d only")
+                                 : QStringLiteral("--preset wants %1, not \"%2\"")
+                                       .arg(CurveLibrary::presetKeys().join(QStringLiteral(", ")), name);
+            return line;
+        }
+        line.preset = name;
     }
     if (parser.isSet(shade)) {
         const QString value = parser.value(shade);

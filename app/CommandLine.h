@@ -19,8 +19,11 @@ struct CommandLine {
     QSize snapshotSize{800, 600};
     double azimuth = 0;  // --snapshot3d: degrees about the vertical axis
     int clutmode = 0;    // --snapshot3d: 0 the curves, 1 greyscale through the window
-    VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;  // --snapshot3d
-    bool shade = false;                                                               // --snapshot3d
+    // --snapshot3d: the preset's command-line name, and the blend mode and shading when given
+    // (they win over the preset's).
+    QString preset;
+    std::optional<VolumeViewingState::BlendMode> blend;
+    std::optional<bool> shade;
     StandardView cameraView = StandardView::Anterior;                                 // --snapshot3d --view
     bool view3D = false; // --snapshot-window: a 3D window rather than the 2D one
     bool editor = false; // --snapshot-window with a 3D window: its editor shown

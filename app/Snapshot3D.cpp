@@ -2,8 +2,11 @@
 
 #include "app/Viewer3DRefusal.h"
 #include "clut/CLUTOpacityModel.h"
+#include "clut/CurveFile.h"
+#include "clut/CurveLibrary.h"
 #include "loading/SampleVolume.h"
 #include "loading/VolumeLoader.h"
+#include "viewer3d/ApplyCurveFile.h"
 #include "viewer3d/PatientView.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
@@ -37,21 +40,28 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
         return false;
     }
 
-    // The curves that the editor adds and exports at a hand-over.
+    // The curves that the editor adds and exports at a hand-over, or the preset's.
     CLUTOpacityModel editor;
     editor.setDelegate(&renderer);
-    editor.newCurveR();
-    editor.newCurveG();
-    editor.newCurveB();
-    editor.setInitialCLUTtoVRView();
+    editor.updateVolumeDataWithQXData(*load.volume);
+    if (!request.preset.isEmpty()) {
+        std::variant<CurveFile, QString> preset = CurveFile::read(CurveLibrary::presetPath(request.preset));
+        if (const QString* refusal = std::get_if<QString>(&preset)) {
+            *error = *refusal;
+            return false;
+        }
+        applyCurveFile(std::get<CurveFile>(preset), editor, renderer.state());
+    }
 
     if (load.geometry.oriented)
         renderer.state().setPatientAxes(patientAxes(load.geometry));
     renderer.state().showStandardView(request.view);
     renderer.state().setYrot(static_cast<float>(request.azimuth * std::numbers::pi / 180.0));
     renderer.state().setClutmode(request.clutmode);
-    renderer.state().setBlendMode(request.blend);
-    renderer.state().setShading(request.shade);
+    if (request.blend)
+        renderer.state().setBlendMode(*request.blend);
+    if (request.shade)
+        renderer.state().setShading(*request.shade);
     renderer.setQualityOverride(QXRenderer3D::Quality::Full);
     view.drawFrame(nullptr);
     // The picture that the view shows at rest: all the passes of the full-quality picture.

@@ -1,6 +1,7 @@
 #include "app/WindowController3D.h"
 
 #include "app/MainMenu.h"
+#include "app/PresetsMenu.h"
 #include "app/ToolbarItemTable.h"
 #include "kit/ui/Window.h"
 #include "viewer3d/QXRenderer3D.h"
@@ -73,6 +74,7 @@ void WindowController3D::windowDidLoad() {
     _vc = qobject_cast<ViewController3D*>(contentViewController());
     addCustomisableToolbar(*w, toolbarIdentifier, *this);
     addRenderingMenu(*w->menuBar());
+    addPresetsMenu(*w->menuBar(), _vc);
 }
 
 ViewController3D* WindowController3D::vc() const { return _vc; }

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         request.size = line.snapshotSize;
         request.azimuth = line.azimuth;
         request.clutmode = line.clutmode;
+        request.preset = line.preset;
         request.blend = line.blend;
         request.shade = line.shade;
         request.view = line.cameraView;

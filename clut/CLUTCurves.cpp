@@ -18,12 +18,13 @@ bool CLUTCurves::hasPoint(qint32 pointIndex, qint32 curveIndex) const {
     return hasCurve(curveIndex) && pointIndex >= 0 && pointIndex < curves_[curveIndex].size();
 }
 
-bool CLUTCurves::addCurveAtindex(qint32 index, CurvePoints points, CurveColors colors) {
+bool CLUTCurves::addCurveAtindex(qint32 index, CurvePoints points, CurveColors colors, bool drivesOpacity) {
     if (index < 0 || index > curves_.size() || points.isEmpty() || points.size() != colors.size())
         return false;
     undoManager_.registerUndo([this, index] { deleteCurveAtIndex(index); });
     curves_.insert(index, std::move(points));
     pointColors_.insert(index, std::move(colors));
+    drivesOpacity_.insert(index, drivesOpacity);
     return true;
 }
 
@@ -31,11 +32,13 @@ void CLUTCurves::deleteCurveAtIndex(qint32 index) {
     if (!hasCurve(index))
         return;
     clutChanged_ = true;
-    undoManager_.registerUndo([this, index, points = curves_[index], colors = pointColors_[index]] {
-        addCurveAtindex(index, points, colors);
-    });
+    undoManager_.registerUndo(
+        [this, index, points = curves_[index], colors = pointColors_[index], opacity = drivesOpacity_[index]] {
+            addCurveAtindex(index, points, colors, opacity);
+        });
     curves_.removeAt(index);
     pointColors_.removeAt(index);
+    drivesOpacity_.removeAt(index);
     selectedCurveIndex_ = std::clamp<qint32>(selectedCurveIndex_, 0, std::max<qint32>(curves_.size() - 1, 0));
 }
 
@@ -45,6 +48,7 @@ void CLUTCurves::moveCurveAtIndex(qint32 from, qint32 to) {
     undoManager_.registerUndo([this, from, to] { moveCurveAtIndex(to, from); });
     curves_.move(from, to);
     pointColors_.move(from, to);
+    drivesOpacity_.move(from, to);
 }
 
 void CLUTCurves::sendToBackCurveAtIndex(qint32 index) {
@@ -141,6 +145,14 @@ QPointF CLUTCurves::controlPoint(const CurvePoints& curve) {
 void CLUTCurves::setColorForCurveAtIndex(const QColor& color, qint32 index) {
     if (hasCurve(index))
         setColorsForCurveAtIndex(CurveColors(curves_[index].size(), color), index);
+}
+
+void CLUTCurves::setCurveDrivesOpacity(qint32 index, bool drivesOpacity) {
+    if (!hasCurve(index) || drivesOpacity_[index] == drivesOpacity)
+        return;
+    undoManager_.registerUndo([this, index, old = drivesOpacity_[index]] { setCurveDrivesOpacity(index, old); });
+    drivesOpacity_[index] = drivesOpacity;
+    clutChanged_ = true;
 }
 
 void CLUTCurves::setColorsForCurveAtIndex(const CurveColors& colors, qint32 index) {

@@ -7,7 +7,8 @@
 #include <QPointF>
 
 // One curve: points in curve coordinates (x a stored voxel value, y an opacity), in
-// ascending x; beside it one colour per point, index for index.
+// ascending x; beside it one colour per point, index for index. A curve either drives
+// colour channels (by its first colour) or drives the opacity alone.
 using CurvePoints = QList<QPointF>;
 using CurveColors = QList<QColor>;
 
@@ -25,6 +26,9 @@ public:
 
     const QList<CurvePoints>& curves() const { return curves_; }
     const QList<CurveColors>& pointColors() const { return pointColors_; }
+    // Whether the curve gives the renderer its opacity, the channel curves then giving only
+    // the colour; false outside the list.
+    bool drivesOpacity(qint32 index) const { return hasCurve(index) && drivesOpacity_[index]; }
     qsizetype count() const { return curves_.size(); }
     bool hasCurve(qint32 index) const { return index >= 0 && index < curves_.size(); }
 
@@ -40,7 +44,7 @@ public:
 
     // The lists become the editor's own. Refused (false) for an empty curve, colours that
     // do not pair with the points, or an index outside 0 ... count.
-    bool addCurveAtindex(qint32 index, CurvePoints points, CurveColors colors);
+    bool addCurveAtindex(qint32 index, CurvePoints points, CurveColors colors, bool drivesOpacity = false);
     void deleteCurveAtIndex(qint32 index);
     void moveCurveAtIndex(qint32 from, qint32 to);
     void sendToBackCurveAtIndex(qint32 index);
@@ -67,6 +71,8 @@ public:
     static QPointF controlPoint(const CurvePoints& curve);
 
     void setColorForCurveAtIndex(const QColor& color, qint32 index);
+    // Undoable; sets the changed flag.
+    void setCurveDrivesOpacity(qint32 index, bool drivesOpacity);
     // Needs a colour for every point of the curve; a shorter list changes nothing.
     void setColorsForCurveAtIndex(const CurveColors& colors, qint32 index);
     // A colour with the same red, green and blue as the stored one changes nothing.
@@ -80,6 +86,7 @@ private:
 
     QList<CurvePoints> curves_;
     QList<CurveColors> pointColors_;
+    QList<bool> drivesOpacity_;
     qint32 selectedCurveIndex_ = 0;
     bool clutChanged_ = false;
     UndoManager undoManager_;

@@ -58,6 +58,14 @@ void CLUTExport::setCLUTtoVRViewHighRes() {
 void CLUTExport::setInitialCLUTtoVRView() {
     if (curves_.count() < kFewestExportedCurves)
         return;
+    bool anyOpacityCurve = false;
+    for (qint32 i = 0; i < curves_.count(); ++i)
+        anyOpacityCurve = anyOpacityCurve || curves_.drivesOpacity(i);
+    // Only a renderer that was given an opacity curve has one to lose.
+    if (!anyOpacityCurve && opacitySent_ && delegate_) {
+        delegate_->updateCLUT({}, kOpacitySlot);
+        opacitySent_ = false;
+    }
     for (qint32 i = qint32(curves_.count()) - 1; i >= 0; --i)
         sendCurveAtIndex(i);
 }
@@ -66,11 +74,16 @@ bool CLUTExport::drivesSlot(const QColor& firstColor, qint32 slot) {
     return slot >= 0 && slot < kSlotCount && (firstColor.*kSlotComponents[std::size_t(slot)])() == 1.0f;
 }
 
-void CLUTExport::sendCurveAtIndex(qint32 index) const {
+void CLUTExport::sendCurveAtIndex(qint32 index) {
     if (!delegate_)
         return;
     const QColor first = curves_.pointColors()[index].first();
     const QList<QPointF> points = slotPoints(curves_.curves()[index]);
+    if (curves_.drivesOpacity(index)) {
+        delegate_->updateCLUT(points, kOpacitySlot);
+        opacitySent_ = true;
+        return;
+    }
     for (qint32 slot = 0; slot < kSlotCount; ++slot)
         if (drivesSlot(first, slot))
             delegate_->updateCLUT(points, slot);

@@ -128,11 +128,16 @@ void CLUTOpacityModel::changePointColor(const QColor& color) {
 
 void CLUTOpacityModel::setSelectedCurveChannel(int channel) {
     const qint32 k = std::max(curves_.selectedCurveIndex(), 0);
-    if (!curves_.hasCurve(k) || channel < 0 || channel > 2)
+    if (!curves_.hasCurve(k) || channel < 0 || channel > kOpacityChannel)
         return;
-    const std::array<QColor, 3> channels{QColor::fromRgbF(1, 0, 0), QColor::fromRgbF(0, 1, 0),
-                                         QColor::fromRgbF(0, 0, 1)};
-    curves_.setColorForCurveAtIndex(channels[std::size_t(channel)], k);
+    UndoManager::Grouping group(curves_.undoManager());
+    curves_.setCurveDrivesOpacity(k, channel == kOpacityChannel);
+    // An opacity curve keeps its colours: they show it apart from the channel curves.
+    if (channel != kOpacityChannel) {
+        const std::array<QColor, 3> channels{QColor::fromRgbF(1, 0, 0), QColor::fromRgbF(0, 1, 0),
+                                             QColor::fromRgbF(0, 0, 1)};
+        curves_.setColorForCurveAtIndex(channels[std::size_t(channel)], k);
+    }
     exportEveryCurve();
 }
 
@@ -234,10 +239,7 @@ bool CLUTOpacityModel::updateVolumeDataWithQXData(const QXData& data,
     UndoManager::Grouping group(curves_.undoManager());
     histogram_.setVolume(std::make_shared<const VoxelValueCounts>(std::move(*counts)));
     if (startingCurves) {
-        qint32 at = 0;
-        for (qint32 i = 0; i < startingCurves->curves.size() && i < startingCurves->pointColors.size(); ++i)
-            at += curves_.addCurveAtindex(at, startingCurves->curves[i], startingCurves->pointColors[i]) ? 1 : 0;
-        selection_.setSelectedPoint(controlPointForCurveAtIndex(0));
+        insertCurveSet(*startingCurves);
     } else {
         newCurveR();
         newCurveG();
@@ -280,6 +282,24 @@ void CLUTOpacityModel::moveAndWidenCurves(double levelDelta, double widthDelta) 
             p.setX(level + (p.x() - window->level) * scale);
         curves_.replacePointsOfCurveAtIndex(k, CLUTCurves::spreadApart(moved));
     }
+    exportEveryCurve();
+}
+
+void CLUTOpacityModel::insertCurveSet(const CurveSet& set) {
+    qint32 at = 0;
+    for (qint32 i = 0; i < set.curves.size() && i < set.pointColors.size(); ++i)
+        at += curves_.addCurveAtindex(at, set.curves[i], set.pointColors[i], set.drivesOpacityAt(i)) ? 1 : 0;
+    selection_.setSelectedPoint(controlPointForCurveAtIndex(0));
+}
+
+void CLUTOpacityModel::replaceCurves(const CurveSet& set) {
+    if (set.curves.isEmpty())
+        return;
+    UndoManager::Grouping group(curves_.undoManager());
+    for (qint32 i = qint32(curves_.count()) - 1; i >= 0; --i)
+        curves_.deleteCurveAtIndex(i);
+    insertCurveSet(set);
+    curves_.setSelectedCurveIndex(0);
     exportEveryCurve();
 }
 

@@ -78,9 +78,14 @@ public:
     void changePointColor(const QColor& color);
     void changeColorToBW();
     // Colours the selected curve (curve 0 without a selection) all red, green or blue
-    // (channel 0, 1 or 2), so that it drives that channel: one undo step, and the renderer
-    // gets every curve. A new curve ("+") drives none until it is given one.
+    // (channel 0, 1 or 2), so that it drives that channel, or makes it drive the opacity
+    // (kOpacityChannel): one undo step, and the renderer gets every curve. A new curve ("+")
+    // drives none until it is given one.
+    static constexpr int kOpacityChannel = 3;
     void setSelectedCurveChannel(int channel);
+    // Replaces every curve by the set (a preset, or curves from a file): one undo step, the
+    // renderer gets every curve. An empty set changes nothing.
+    void replaceCurves(const CurveSet& set);
     void changeColorToDefault();
 
     void newCurve();
@@ -133,6 +138,8 @@ Q_SIGNALS:
 
 private:
     void insertPreset(const CurvePreset& preset, std::optional<CurvePreset::Window> window = std::nullopt);
+    // The set's curves in front of the existing ones, the first selected.
+    void insertCurveSet(const CurveSet& set);
     // Every curve to the renderer (an edit may have changed any of them), then a redisplay.
     void exportEveryCurve();
 

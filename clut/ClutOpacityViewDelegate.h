@@ -9,6 +9,8 @@ class ClutOpacityViewDelegate {
 public:
     virtual ~ClutOpacityViewDelegate() = default;
 
-    // Four points (x a stored voxel value, y an opacity) for CLUT slot `index` (0, 1, 2).
+    // Four points (x a stored voxel value, y an opacity) for CLUT slot `index`: 0, 1, 2 the
+    // red, green and blue channels, 3 the opacity (no points: no opacity curve, the opacity
+    // is the largest channel).
     virtual void updateCLUT(const QList<QPointF>& points, qint32 index) = 0;
 };

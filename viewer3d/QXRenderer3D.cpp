@@ -276,6 +276,7 @@ QByteArray QXRenderer3D::pictureKey() const {
     appendBytes(key, state_.uniforms());
     appendBytes(key, state_.wlww());
     appendBytes(key, state_.clutSlots());
+    appendBytes(key, state_.opacitySlot().value_or(CLUTSlot{}));
     appendBytes(key, state_.viewportSize());
     appendBytes(key, rayParameters(Quality::Full));
     appendBytes(key, _texture.get());
@@ -356,6 +357,9 @@ void QXRenderer3D::encodeVolume(gpu::RenderCommandEncoder& encoder, Quality qual
         encoder.setVertexBytes(curves[slot].x.data(), 16, 3 + 2 * slot);
         encoder.setVertexBytes(curves[slot].y.data(), 16, 4 + 2 * slot);
     }
+    // x then y, as the block's two vectors; unread while the uniforms say there is none.
+    const CLUTSlot opacity = state_.opacitySlot().value_or(CLUTSlot{});
+    encoder.setVertexBytes(&opacity, sizeof opacity, 10);
     encoder.setVertexBytes(&parameters, sizeof parameters, 9);
     encoder.setFragmentTexture(_texture, 0);
     encoder.setFragmentSamplerState(linearSampler_, 0);

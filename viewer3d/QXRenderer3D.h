@@ -42,7 +42,8 @@ public:
     // Encodes one frame at the given quality into the view's current render pass.
     void DrawA(kit::GPUView& view, Quality quality);
 
-    // Four points of the editor's curve for slot `index` (0, 1, anything else 2).
+    // Four points of the editor's curve for slot `index` (0, 1, 3 the opacity curve, anything
+    // else 2); no points for slot 3: no opacity curve.
     void updateCLUT(const QList<QPointF>& points, qint32 index) override;
 
     // Hands a new volume over: uploads its buffer (shared, not copied) and resets the

@@ -23,12 +23,15 @@ bool curvePositiveIn(const CLUTSlot& slot, float lo, float hi) {
 }  // namespace
 
 VolumeTransferFunction::VolumeTransferFunction(std::int64_t clutmode, std::int32_t wl, std::int32_t ww,
-                                               const std::array<CLUTSlot, 3>& slots)
+                                               const std::array<CLUTSlot, 3>& slots,
+                                               const std::optional<CLUTSlot>& opacity)
     : greyscale_((clutmode & 0xFF) == 1), level_(static_cast<float>(wl)), width_(static_cast<float>(ww)),
-      slots_(slots) {}
+      slots_(slots), opacity_(opacity) {}
 
 bool VolumeTransferFunction::isVisibleInRange(float lo, float hi) const {
     if (greyscale_)
         return width_ < 1 ? hi >= level_ : hi > level_ - 0.5f * width_;
+    if (opacity_)
+        return curvePositiveIn(*opacity_, lo, hi);
     return std::any_of(slots_.begin(), slots_.end(), [&](const CLUTSlot& s) { return curvePositiveIn(s, lo, hi); });
 }

@@ -58,6 +58,9 @@ void VolumeViewingState::setDrawableSize(QSizeF size) {
 }
 
 void VolumeViewingState::updateCLUT(const QList<QPointF>& points, qint32 index) {
+    constexpr qint32 kOpacitySlot = 3;
+    if (index == kOpacitySlot && points.isEmpty())
+        assignTransfer(opacitySlot_, std::optional<CLUTSlot>());
     if (points.size() < 4)
         return;
     CLUTSlot slot;
@@ -65,7 +68,10 @@ void VolumeViewingState::updateCLUT(const QList<QPointF>& points, qint32 index) 
         slot.x[i] = static_cast<float>(points[i].x());
         slot.y[i] = static_cast<float>(points[i].y());
     }
-    assignTransfer(slots_[index == 0 ? 0 : index == 1 ? 1 : 2], slot);
+    if (index == kOpacitySlot)
+        assignTransfer(opacitySlot_, std::optional<CLUTSlot>(slot));
+    else
+        assignTransfer(slots_[index == 0 ? 0 : index == 1 ? 1 : 2], slot);
 }
 
 Float3 VolumeViewingState::extents() const {
@@ -94,6 +100,29 @@ float VolumeViewingState::closestZoom() const { return 2 - (boundingRadius() + k
 
 float VolumeViewingState::farthestZoom() const { return 2 - (kFar - boundingRadius()); }
 
+namespace {
+
+constexpr std::array<std::pair<const char*, VolumeViewingState::BlendMode>, 3> kBlendModeNames{
+    {{"composite", VolumeViewingState::BlendMode::Composite},
+     {"mip", VolumeViewingState::BlendMode::Maximum},
+     {"minip", VolumeViewingState::BlendMode::Minimum}}};
+
+}  // namespace
+
+std::optional<VolumeViewingState::BlendMode> VolumeViewingState::blendModeNamed(QStringView name) {
+    for (const auto& [text, mode] : kBlendModeNames)
+        if (name == QLatin1String(text))
+            return mode;
+    return std::nullopt;
+}
+
+QString VolumeViewingState::nameOfBlendMode(BlendMode mode) {
+    for (const auto& [text, named] : kBlendModeNames)
+        if (named == mode)
+            return QString::fromLatin1(text);
+    return {};
+}
+
 VolumeTransferFunction VolumeViewingState::transferFunction() const {
     // The window as set, not as the last frame sent it: the map may be rebuilt before the
     // frame's update (for a framing that fits what shows).
@@ -103,7 +132,7 @@ VolumeTransferFunction VolumeViewingState::transferFunction() const {
     case BlendMode::Minimum: return VolumeTransferFunction(1, std::numeric_limits<std::int32_t>::min(), 0, slots_);
     case BlendMode::Composite: break;
     }
-    return VolumeTransferFunction(clutmode_, level, width, slots_);
+    return VolumeTransferFunction(clutmode_, level, width, slots_, opacitySlot_);
 }
 
 bool VolumeViewingState::update(const ViewInput3D& input) {
@@ -152,6 +181,7 @@ bool VolumeViewingState::update(const ViewInput3D& input) {
     _uniforms.interceptBtm = {ceptBtm_[0], ceptBtm_[1], ceptBtm_[2], 0};
     _uniforms.clutmode = static_cast<std::uint8_t>(clutmode_ & 0xFF);
     _uniforms.blendMode = static_cast<std::uint8_t>(blendMode_);
+    _uniforms.opacityCurve = opacitySlot_ ? 1 : 0;
     return changed;
 }
 

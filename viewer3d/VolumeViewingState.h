@@ -10,6 +10,9 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <QString>
+#include <QStringView>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -49,8 +52,9 @@ public:
     // rather than the whole box, so the head fills the view, not the air around it. An empty
     // part (nothing shows) frames the whole box.
     void setContentBox(Float3 low, Float3 high);
-    // The first four points go to slot `index` (0, 1, anything else 2); a list of fewer
-    // than four changes nothing.
+    // The first four points go to slot `index` (0, 1, 3 the opacity curve, anything else 2);
+    // a list of fewer than four changes nothing, except that an empty one for slot 3 takes
+    // the opacity curve away (the opacity is then the largest channel).
     void updateCLUT(const QList<QPointF>& points, qint32 index);
 
     // One frame: folds the input in and recomputes the uniforms. Returns true when the
@@ -68,6 +72,9 @@ public:
     // Mode 1 (of the low byte): grey through the window; the others colour by the curves.
     bool isGreyscale() const { return (clutmode_ & 0xFF) == 1; }
     BlendMode blendMode() const { return blendMode_; }
+    // "composite", "mip" or "minip", as the command line and the curve files name them.
+    static std::optional<BlendMode> blendModeNamed(QStringView name);
+    static QString nameOfBlendMode(BlendMode mode);
     // Compositing lit by the gradient (a headlight), or flat.
     bool shading() const { return shading_; }
     void setShading(bool on) { assign(shading_, on); }
@@ -98,6 +105,7 @@ public:
     const VolumeUniforms& uniforms() const { return _uniforms; }
     const std::array<std::int32_t, 2>& wlww() const { return _wlww; }
     const std::array<CLUTSlot, 3>& clutSlots() const { return slots_; }
+    const std::optional<CLUTSlot>& opacitySlot() const { return opacitySlot_; }
     const std::array<std::uint32_t, 2>& viewportSize() const { return _viewportSize; }
     // The scale of step 4: the longest physical side becomes 1.
     Float3 scale() const;
@@ -156,6 +164,7 @@ private:
     bool shading_ = false;
     std::array<float, 3> cept_{}, ceptBtm_{};
     std::array<CLUTSlot, 3> slots_{};
+    std::optional<CLUTSlot> opacitySlot_;
     std::uint64_t width_ = 0, height_ = 0, depth_ = 0;
     float cellspaceX_ = 0, cellspaceY_ = 0, cellspaceZ_ = 0;
     std::array<std::uint32_t, 2> _viewportSize{0, 0};

@@ -71,7 +71,10 @@ void CLUTDrawing::fillCurvesInRect(const QRectF&) {
     const CLUTCurves& curves = model_.curves();
     for (qint32 i = qint32(curves.count()) - 1; i >= 0; --i) {
         const CurvePoints& curve = curves.curves()[i];
-        const auto start = curve.isEmpty() ? std::nullopt : fillColorFor(curves.pointColors()[i].first());
+        // The opacity curve is filled white, apart from the channels it does not drive.
+        const auto start = curve.isEmpty()          ? std::nullopt
+                           : curves.drivesOpacity(i) ? std::optional<QColor>(Qt::white)
+                                                     : fillColorFor(curves.pointColors()[i].first());
         if (!start)
             continue;
         QPainterPath path(QPointF(curve.first().x(), 0));

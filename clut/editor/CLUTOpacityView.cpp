@@ -48,9 +48,12 @@ void CLUTOpacityView::createContextualMenu() {
     // without a target does.
     connect(item, &QAction::triggered, this, [this, item] { kit::sendAction("newCurve", item, this); });
     // What the selected curve drives: a new curve drives no channel until it is given one.
-    static constexpr std::array<std::pair<const char*, const char*>, 3> kChannels{
-        {{"Drive Red", "driveRed"}, {"Drive Green", "driveGreen"}, {"Drive Blue", "driveBlue"}}};
-    for (int channel = 0; channel < 3; ++channel) {
+    // With an opacity curve the channel curves give the colour alone.
+    static constexpr std::array<std::pair<const char*, const char*>, 4> kChannels{{{"Drive Red", "driveRed"},
+                                                                                  {"Drive Green", "driveGreen"},
+                                                                                  {"Drive Blue", "driveBlue"},
+                                                                                  {"Drive Opacity", "driveOpacity"}}};
+    for (int channel = 0; channel < int(kChannels.size()); ++channel) {
         QAction* drive = contextualMenu_.addAction(localized(kChannels[std::size_t(channel)].first));
         drive->setObjectName(QString::fromLatin1(kChannels[std::size_t(channel)].second));
         connect(drive, &QAction::triggered, this, [this, channel] { model_->setSelectedCurveChannel(channel); });
@@ -70,6 +73,8 @@ void CLUTOpacityView::showEditingHelp() {
         "or an end point to stretch the curve from its other end. Some window managers "
         "take Alt-drags for themselves: Shift always reaches the editor.\n"
         "Drag empty space to pan along the values. Edit > Undo takes back a whole drag.\n"
+        "A curve drives the red, green or blue channel, or the opacity (Drive ... in this "
+        "menu): without an opacity curve the opacity is the largest channel.\n"
         "In the 3D view, drag with the right button to move (up and down) and widen "
         "(left and right) all curves together."));
     alert.addButtonWithTitle(localized("OK"));

@@ -51,7 +51,10 @@ int OpenPanel::runModal() {
     FileOrFolderDialog dialog(QApplication::activeWindow());
     // Qt's own dialog: the native one cannot offer files and folders at once.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(canChooseDirectories_ ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    dialog.setFileMode(saves_                  ? QFileDialog::AnyFile
+                       : canChooseDirectories_ ? QFileDialog::Directory
+                                               : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(saves_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ShowDirsOnly, false);
     if (!allowedFileTypes_.isEmpty())
         dialog.setNameFilter(nameFilter(allowedFileTypes_));

@@ -7,12 +7,18 @@
 
 namespace kit {
 
-// The modal panel that lets the user pick one file or folder to open.
+// The modal panel that lets the user pick one file or folder to open, or, made by
+// savePanel(), a file to write (which may not exist yet).
 class OpenPanel {
 public:
     enum Response { Cancel = 0, OK = 1 };
 
     static OpenPanel openPanel() { return {}; }
+    static OpenPanel savePanel() {
+        OpenPanel panel;
+        panel.saves_ = true;
+        return panel;
+    }
 
     void setCanChooseDirectories(bool can) { canChooseDirectories_ = can; }
     // Extensions without the dot; empty allows every file.
@@ -20,6 +26,7 @@ public:
     void setDirectoryURL(const QString& folder) { directoryURL_ = folder; }
     void setNameFieldStringValue(const QString& name) { nameFieldStringValue_ = name; }
 
+    bool saves() const { return saves_; }
     bool canChooseDirectories() const { return canChooseDirectories_; }
     const QStringList& allowedFileTypes() const { return allowedFileTypes_; }
     const QString& directoryURL() const { return directoryURL_; }
@@ -40,6 +47,7 @@ public:
     static void setTestScript(Script script);
 
 private:
+    bool saves_ = false;
     bool canChooseDirectories_ = false;
     QStringList allowedFileTypes_;
     QString directoryURL_;

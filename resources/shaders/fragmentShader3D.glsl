@@ -11,7 +11,8 @@
 // below 1 thresholds at the level), with a tenth of the grey as the opacity, so that dense
 // bone reads as a shell seen through rather than a flat grey surface. Other modes: the
 // three curves as red, green and blue, each piecewise linear through its four points and
-// zero outside them, the opacity the largest of the three.
+// zero outside them, the opacity the largest of the three, or, with an opacity curve, that
+// curve (the three then give the colour alone).
 //
 // Lit compositing: each sample that shows is lit by a headlight (Blinn-Phong: ambient,
 // diffuse, specular) along its gradient, taken from central differences of the
@@ -36,9 +37,10 @@ flat in vec3 eyeTex;
 flat in vec3 boxLow;
 flat in vec3 boxHigh;
 flat in vec2 window;
-flat in vec4 curveX[3];
-flat in vec4 curveY[3];
+flat in vec4 curveX[4];
+flat in vec4 curveY[4];
 flat in int greyscale;
+flat in int opacityCurve;
 flat in int blend;
 flat in vec4 march;
 flat in vec4 options;
@@ -58,26 +60,33 @@ const float kLitOpacity = 0.002;
 // Below this gradient (stored units per mm) a sample has no surface to light.
 const float kFlatGradient = 1.0;
 
-// Per channel, the three segments of its curve: start, length (0 when the points do not
-// ascend), value at the start, half the slope.
-vec3 segmentStart[3];
-vec3 segmentLength[3];
-vec3 segmentValue[3];
-vec3 segmentHalfSlope[3];
-// The values where the transfer function can be above 0.
+// Per channel (red, green, blue, opacity), the three segments of its curve: start, length
+// (0 when the points do not ascend), value at the start, half the slope.
+vec3 segmentStart[4];
+vec3 segmentLength[4];
+vec3 segmentValue[4];
+vec3 segmentHalfSlope[4];
+// The values where the colour is defined, and where the opacity can be above 0.
+float colourLow;
+float colourHigh;
 float supportLow;
 float supportHigh;
+// The curves read: 4 with an opacity curve, else 3.
+int channels;
 
 float windowLow() { return window.y < 1.0 ? window.x : window.x - 0.5 * window.y; }
 
 void prepareTransferFunction() {
+    channels = greyscale != 1 && opacityCurve == 1 ? 4 : 3;
+    colourLow = 1e30;
+    colourHigh = -1e30;
     supportLow = 1e30;
     supportHigh = -1e30;
     if (greyscale == 1) {
-        supportLow = windowLow();
-        supportHigh = 1e30;
+        colourLow = windowLow();
+        colourHigh = 1e30;
     }
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < channels; ++c) {
         vec3 x0 = curveX[c].xyz, x1 = curveX[c].yzw;
         vec3 y0 = curveY[c].xyz, y1 = curveY[c].yzw;
         vec3 len = max(x1 - x0, vec3(0.0));
@@ -86,25 +95,35 @@ void prepareTransferFunction() {
         segmentValue[c] = y0;
         segmentHalfSlope[c] = mix(vec3(0.0), 0.5 * (y1 - y0) / max(len, vec3(1e-30)), greaterThan(len, vec3(0.0)));
         if (greyscale != 1 && any(greaterThan(len, vec3(0.0)))) {
-            supportLow = min(supportLow, curveX[c].x);
-            supportHigh = max(supportHigh, curveX[c].w);
+            if (c < 3) {
+                colourLow = min(colourLow, curveX[c].x);
+                colourHigh = max(colourHigh, curveX[c].w);
+            } else {
+                supportLow = curveX[c].x;
+                supportHigh = curveX[c].w;
+            }
         }
+    }
+    if (channels == 3) {
+        supportLow = colourLow;
+        supportHigh = colourHigh;
     }
 }
 
-// The antiderivatives of the three curves at v (0 below their first point).
-vec3 curveIntegrals(float v) {
-    vec3 r;
-    for (int c = 0; c < 3; ++c) {
+// The antiderivatives of the curves at v (0 below their first point); opacity 0 without
+// an opacity curve.
+vec4 curveIntegrals(float v) {
+    vec4 r = vec4(0.0);
+    for (int c = 0; c < channels; ++c) {
         vec3 u = clamp(vec3(v) - segmentStart[c], vec3(0.0), segmentLength[c]);
         r[c] = dot(segmentValue[c], u) + dot(segmentHalfSlope[c], u * u);
     }
     return r;
 }
 
-vec3 curveValues(float v) {
-    vec3 r;
-    for (int c = 0; c < 3; ++c) {
+vec4 curveValues(float v) {
+    vec4 r = vec4(0.0);
+    for (int c = 0; c < channels; ++c) {
         vec3 u = vec3(v) - segmentStart[c];
         vec3 inside = vec3(greaterThanEqual(u, vec3(0.0))) * vec3(lessThanEqual(u, segmentLength[c])) *
                       vec3(greaterThan(segmentLength[c], vec3(0.0)));
@@ -127,24 +146,29 @@ float greyValue(float v) {
     return window.y < 1.0 ? step(low, v) : clamp((v - low) / window.y, 0.0, 1.0);
 }
 
-// What the transfer function integrates to at v: (R, G, B) antiderivatives, or the grey's.
-vec3 integrals(float v) { return greyscale == 1 ? vec3(greyIntegral(v)) : curveIntegrals(v); }
+// What the transfer function integrates to at v: (R, G, B, opacity curve) antiderivatives,
+// or the grey's.
+vec4 integrals(float v) { return greyscale == 1 ? vec4(vec3(greyIntegral(v)), 0.0) : curveIntegrals(v); }
 
-vec3 values(float v) { return greyscale == 1 ? vec3(greyValue(v)) : curveValues(v); }
+vec4 values(float v) { return greyscale == 1 ? vec4(vec3(greyValue(v)), 0.0) : curveValues(v); }
+
+// The opacity of (R, G, B, opacity curve): the opacity curve's when there is one, else the
+// largest channel.
+float opacityOf(vec4 c) { return channels == 4 ? c.a : max(c.r, max(c.g, c.b)); }
 
 // Colour and opacity of the segment between two samples.
 vec4 segment(float previous, float value) {
     float dv = value - previous;
     float opacityScale = greyscale == 1 ? kGreyOpacity : 1.0;
     if (abs(dv) <= kPointSegment) {
-        vec3 c = clamp(values(0.5 * (value + previous)), 0.0, 1.0);
-        return vec4(c, max(c.r, max(c.g, c.b)) * opacityScale);
+        vec4 c = clamp(values(0.5 * (value + previous)), 0.0, 1.0);
+        return vec4(c.rgb, opacityOf(c) * opacityScale);
     }
-    vec3 sum = (integrals(value) - integrals(previous)) * sign(dv);
+    vec4 sum = (integrals(value) - integrals(previous)) * sign(dv);
     float low = min(previous, value), high = max(previous, value);
-    float defined = max(min(high, supportHigh) - max(low, supportLow), kPointSegment);
-    float opacity = clamp(max(sum.r, max(sum.g, sum.b)) / abs(dv), 0.0, 1.0);
-    return vec4(clamp(sum / defined, 0.0, 1.0), opacity * opacityScale);
+    float defined = max(min(high, colourHigh) - max(low, colourLow), kPointSegment);
+    float opacity = clamp(opacityOf(sum) / abs(dv), 0.0, 1.0);
+    return vec4(clamp(sum.rgb / defined, 0.0, 1.0), opacity * opacityScale);
 }
 
 float storedValue(vec3 p) { return texture(FragmentTexture0, p).r * 32767.0; }
@@ -162,6 +186,20 @@ vec3 lit(vec3 colour, vec3 p, vec3 voxel) {
     vec3 toEye = normalize((eyeTex - p) * march.xyz);
     float facing = abs(dot(g / strength, toEye));
     return colour * (lighting.x + lighting.y * facing) + vec3(lighting.z * pow(facing, lighting.w));
+}
+
+// Where along a segment its light is taken (0 its start, 1 its end): where the values enter
+// the part of the range that shows, when the segment crosses into it (the surface lies
+// there whatever the samples' phase), else its middle. A fixed point per segment would
+// light the surface at a depth that steps with the samples and draw rings.
+float litFraction(float previous, float value) {
+    float low = (previous - supportLow) * (value - supportLow);
+    float high = (previous - supportHigh) * (value - supportHigh);
+    if (low < 0.0)
+        return (supportLow - previous) / (value - previous);
+    if (high < 0.0)
+        return (supportHigh - previous) / (value - previous);
+    return 0.5;
 }
 
 // Interleaved gradient noise: a start offset per pixel that shows no pattern, moved for each
@@ -280,7 +318,7 @@ void main() {
             vec4 s = segment(previous, value);
 #if SHADING
             if (s.a > kLitOpacity)
-                s.rgb = lit(s.rgb, eyeTex + t * d, voxel);
+                s.rgb = lit(s.rgb, eyeTex + (t - (1.0 - litFraction(previous, value)) * dt) * d, voxel);
 #endif
             if (s.a > 0.0) {
                 float segmentAlpha = 1.0 - pow(1.0 - min(s.a, 0.999999), exponent);

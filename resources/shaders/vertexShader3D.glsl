@@ -21,6 +21,7 @@ layout(std140) uniform VertexBuffer5 { vec4 clut1x; };
 layout(std140) uniform VertexBuffer6 { vec4 clut1y; };
 layout(std140) uniform VertexBuffer7 { vec4 clut2x; };
 layout(std140) uniform VertexBuffer8 { vec4 clut2y; };
+layout(std140) uniform VertexBuffer10 { vec4 clut3x; vec4 clut3y; };  // the opacity curve
 layout(std140) uniform VertexBuffer9 {
     vec4 extentsAndStep;  // physical extents in mm, step in mm
     float referenceLength;
@@ -41,9 +42,10 @@ flat out vec3 eyeTex;
 flat out vec3 boxLow;
 flat out vec3 boxHigh;
 flat out vec2 window;       // level, width
-flat out vec4 curveX[3];
-flat out vec4 curveY[3];
+flat out vec4 curveX[4];
+flat out vec4 curveY[4];
 flat out int greyscale;
+flat out int opacityCurve;  // 1: curve 3 gives the opacity, the others the colour alone
 flat out int blend;         // 0 compositing, 1 maximum, 2 minimum intensity
 flat out vec4 march;        // extents in mm, step in mm
 flat out vec4 options;      // step / reference length, skipping, jitter, block size
@@ -81,8 +83,11 @@ void main() {
     curveY[1] = clut1y;
     curveX[2] = clut2x;
     curveY[2] = clut2y;
+    curveX[3] = clut3x;
+    curveY[3] = clut3y;
     greyscale = (clutmodeWord & 0xFFu) == 1u ? 1 : 0;
     blend = int((clutmodeWord >> 8) & 0xFFu);
+    opacityCurve = int((clutmodeWord >> 16) & 0xFFu);
     march = extentsAndStep;
     options = vec4(extentsAndStep.w / referenceLength, float(skipEmptySpace), float(jitterStart), float(blockSize));
     termination = terminationOpacity;

@@ -363,6 +363,21 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
     EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) > 100; }), 1000) << "the head";
     EXPECT_EQ(countPixels(image, tinted), 0);
 
+    // The bone preset: its own curves, lit: the skull ivory where the preset curves were
+    // orange, and a picture of its own.
+    const QString bone = dir.filePath("bone.png");
+    r = qxviewer({"--snapshot3d", bone, "--size", "320x240", "--preset", "bone"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    image.load(bone);
+    const QRgb ivory = image.pixel(160, 120);
+    EXPECT_GT(qBlue(ivory), qBlue(centre) + 30) << "ivory, not orange";
+    EXPECT_GT(qRed(ivory), qBlue(ivory)) << "warm white";
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0u);
+    const QString boneUnlit = dir.filePath("bone-unlit.png");
+    r = qxviewer({"--snapshot3d", boneUnlit, "--size", "320x240", "--preset", "bone", "--shade", "off"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_NE(QImage(boneUnlit), image) << "--shade wins over the preset's shading";
+
     // A cube of value 300 filling a 16-voxel NRRD volume.
     QByteArray voxels;
     const std::int16_t value = 300;
@@ -390,7 +405,9 @@ TEST(QxviewerCommandLineTest, Snapshot3DOfTheSampleAndOfAPath) {
                                      QStringList{"--snapshot3d", cube, "--shade", "yes"},
                                      QStringList{"--snapshot2d", cube, "--shade", "on"},
                                      QStringList{"--snapshot3d", cube, "--view", "front"},
-                                     QStringList{"--snapshot3d", cube, "--editor"}}) {
+                                     QStringList{"--snapshot3d", cube, "--editor"},
+                                     QStringList{"--snapshot3d", cube, "--preset", "femur"},
+                                     QStringList{"--snapshot2d", cube, "--preset", "bone"}}) {
         const Outcome refused = qxviewer(wrong);
         EXPECT_EQ(refused.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(refused.err.startsWith("qxviewer: ")) << refused.err.toStdString();

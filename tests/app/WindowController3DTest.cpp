@@ -5,7 +5,12 @@
 
 #include "LogCapture.h"
 #include "ToolbarExpectations.h"
+#include "clut/CLUTOpacityModel.h"
+#include "clut/CurveFile.h"
+#include "clut/CurveLibrary.h"
 #include "clut/editor/CLUTOpacityView.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/OpenPanel.h"
 #include "kit/ui/WidgetResponderChain.h"
 #include "kit/core/UserDefaults.h"
 #include "kit/ui/Window.h"
@@ -15,6 +20,10 @@
 #include "viewer3d/ViewController3D.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -218,6 +227,83 @@ TEST(WindowController3DTest, TheRenderingMenuChoosesTheBlendModeShadingAndView) 
         EXPECT_NEAR(eye.y / d, v.eyeSide.y, 1e-5f) << v.objectName;
         EXPECT_NEAR(eye.z / d, v.eyeSide.z, 1e-5f) << v.objectName;
     }
+}
+
+// The Presets menu: the seven presets by name; choosing one replaces the editor's curves
+// with the file's (its opacity curve among them) and lights the view, and one undo brings
+// both back. Save Curves As writes the curves and the view's look into a file that is then
+// listed beside the presets and opens to the same curves; a file that is not a curve file
+// is refused in an alert that names it, and nothing changes.
+TEST(WindowController3DTest, ThePresetsMenuAppliesPresetsAndTheUsersFiles) {
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(CurveLibrary::userFolder()).removeRecursively();
+    WindowController3DFixture f;
+    QMenu* presets = nullptr;
+    for (QAction* a : f.controller->window()->menuBar()->actions())
+        if (a->menu() && a->text() == "&Presets")
+            presets = a->menu();
+    ASSERT_NE(presets, nullptr);
+    const QStringList titles{"Bone", "Skin", "Soft Tissue", "Muscle and Bone", "Lung", "Vessels", "MR"};
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        QAction* action = presets->findChild<QAction*>("preset-" + CurveLibrary::presetKeys()[i]);
+        ASSERT_NE(action, nullptr) << titles[i].toStdString();
+        EXPECT_EQ(action->text(), titles[i]);
+    }
+    CLUTOpacityModel& editor = f.content().clutopacityview()->model();
+    VolumeViewingState& state = f.content().renderer()->state();
+    const QList<CurvePoints> before = editor.curves().curves();
+    presets->findChild<QAction*>("preset-skin")->trigger();
+    const CurveFile skin = std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath("skin")));
+    EXPECT_EQ(editor.curves().curves(), skin.curves.curves);
+    EXPECT_TRUE(editor.curves().drivesOpacity(3));
+    EXPECT_TRUE(state.shading());
+    editor.undo();
+    EXPECT_EQ(editor.curves().curves(), before);
+    EXPECT_FALSE(state.shading());
+    editor.redo();
+
+    QTemporaryDir dir;
+    const QString saved = QDir(CurveLibrary::userFolder()).filePath("My Skin.json");
+    kit::OpenPanel::setTestScript([&saved](const kit::OpenPanel& panel) {
+        EXPECT_TRUE(panel.saves());
+        EXPECT_EQ(panel.directoryURL(), CurveLibrary::userFolder());
+        return kit::OpenPanel::Answer{kit::OpenPanel::OK, saved};
+    });
+    presets->findChild<QAction*>("saveCurves")->trigger();
+    const std::variant<CurveFile, QString> read = CurveFile::read(saved);
+    ASSERT_TRUE(std::holds_alternative<CurveFile>(read)) << std::get<QString>(read).toStdString();
+    EXPECT_EQ(std::get<CurveFile>(read).curves.curves, skin.curves.curves);
+    EXPECT_EQ(std::get<CurveFile>(read).shading, true);
+    EXPECT_EQ(std::get<CurveFile>(read).blend, "composite");
+
+    presets->findChild<QAction*>("preset-bone")->trigger();
+    Q_EMIT presets->aboutToShow();
+    QAction* mine = nullptr;
+    for (QAction* a : presets->actions())
+        if (a->text() == "My Skin")
+            mine = a;
+    ASSERT_NE(mine, nullptr) << "the user's file beside the presets";
+    mine->trigger();
+    EXPECT_EQ(editor.curves().curves(), skin.curves.curves);
+
+    const QString foreign = dir.filePath("foreign.json");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "another-program", "curves": []})");
+    file.close();
+    kit::OpenPanel::setTestScript(
+        [&foreign](const kit::OpenPanel&) { return kit::OpenPanel::Answer{kit::OpenPanel::OK, foreign}; });
+    QString alerted;
+    kit::Alert::setTestScript([&alerted](const kit::Alert& alert) {
+        alerted = alert.messageText() + '\n' + alert.informativeText();
+        return kit::Alert::FirstButtonReturn;
+    });
+    presets->findChild<QAction*>("openCurves")->trigger();
+    kit::Alert::setTestScript(nullptr);
+    kit::OpenPanel::setTestScript(nullptr);
+    EXPECT_TRUE(alerted.contains(foreign + " is not a curve file")) << alerted.toStdString();
+    EXPECT_EQ(editor.curves().curves(), skin.curves.curves) << "nothing changed";
+    QDir(CurveLibrary::userFolder()).removeRecursively();
 }
 
 TEST(WindowController3DTest, TheArrangementComesBackFromTheUserDefaults) {

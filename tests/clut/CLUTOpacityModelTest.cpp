@@ -327,6 +327,12 @@ TEST_F(ModelFixture, EveryEditIsUndoneAndRedoneAsOneStepAndTheRendererFollows) {
         {"default colours", none, [](auto& m) { m.changeColorToDefault(); }},
         {"window fit", none, [](auto& m) { m.setWL(300, 400); }},
         {"hand-over", none, [](auto& m) { m.updateVolumeDataWithQXData(ctRangeVolume()); }},
+        {"every curve replaced (a preset)", none,
+         [](auto& m) {
+             m.replaceCurves({{{{0, 0.1}, {20, 0.5}}, {{0, 0.2}, {30, 0.5}}, {{0, 0.3}, {40, 0.5}}},
+                              {CurveColors(2, kRed), CurveColors(2, kGreen), CurveColors(2, kBlue)},
+                              {}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

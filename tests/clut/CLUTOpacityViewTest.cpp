@@ -122,6 +122,39 @@ TEST_F(ViewFixture, TheMenuMakesANewCurveDriveAChannel) {
     EXPECT_EQ(view.model().curves().pointColors()[0].first(), QColor::fromRgbF(0, 0, 0)) << "one step back";
 }
 
+// Drive Opacity makes the selected curve the opacity curve: the renderer gets it in the
+// opacity slot and nothing else, the curve keeps its colours and is filled apart from the
+// channel curves; Drive Red gives the opacity back to the channels (the renderer is told the
+// opacity curve is gone), and undo makes it the opacity curve again.
+TEST_F(ViewFixture, DriveOpacityMakesTheSelectedCurveTheOpacityCurve) {
+    QMenu* menu = view.menuForEvent(syntheticEvent(kit::Event::Type::RightMouseDown, {300, 100}));
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();  // New Curve, in front, selected
+    const CurveColors colours = view.model().curves().pointColors()[0];
+    renderer.exports.clear();
+    QAction* opacity = menu->findChild<QAction*>("driveOpacity");
+    ASSERT_NE(opacity, nullptr);
+    opacity->trigger();
+    EXPECT_TRUE(view.model().curves().drivesOpacity(0));
+    EXPECT_EQ(view.model().curves().pointColors()[0], colours);
+    ASSERT_FALSE(renderer.exports.empty());
+    EXPECT_EQ(renderer.exports.back().index, CLUTExport::kOpacitySlot) << "curve 0, sent last";
+    EXPECT_EQ(std::count_if(renderer.exports.begin(), renderer.exports.end(),
+                            [](const RecordingDelegate::Export& e) { return e.index == CLUTExport::kOpacitySlot; }),
+              1);
+
+    renderer.exports.clear();
+    menu->findChild<QAction*>("driveRed")->trigger();
+    EXPECT_FALSE(view.model().curves().drivesOpacity(0));
+    ASSERT_FALSE(renderer.exports.empty());
+    EXPECT_EQ(renderer.exports.front().index, CLUTExport::kOpacitySlot);
+    EXPECT_TRUE(renderer.exports.front().points.isEmpty()) << "the opacity curve is gone";
+    EXPECT_EQ(renderer.exports.back().index, 0) << "the red slot";
+    kit::sendAction("undo:", nullptr, &view);
+    EXPECT_TRUE(view.model().curves().drivesOpacity(0));
+    EXPECT_EQ(view.model().curves().pointColors()[0], colours);
+}
+
 // The menu's help names the gestures, Shift among them: window managers that take Alt-drags
 // leave the editor no other way to stretch a curve.
 TEST_F(ViewFixture, TheEditingHelpNamesShiftBesideAlt) {

@@ -31,12 +31,14 @@ TEST_F(SavedCurvesFixture, CurvesAndColoursComeBackExactly) {
     add({{50.25, 0.41}, {214, 0.748}, {390, 0.58}, {532, 0.571}}, kGreen);
     add({{-1000.125, 0}, {85, 0.999}, {532, 0.443}}, kRed);
     curves.setColorForPointAtIndex(QColor::fromRgbF(1.0f / 3, 0.5f, 0.25f, 0.75f), 1, 2);
+    curves.setCurveDrivesOpacity(1, true);
     SavedCurves::save(curves, defaults);
 
     const auto loaded = SavedCurves::load(defaults);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->curves, curves.curves());
     EXPECT_EQ(loaded->pointColors, curves.pointColors());
+    EXPECT_EQ(loaded->drivesOpacity, (QList<bool>{false, true, false}));
 }
 
 TEST_F(SavedCurvesFixture, UnsoundSavedCurvesAreRefused) {

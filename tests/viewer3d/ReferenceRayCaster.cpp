@@ -71,48 +71,77 @@ Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(float s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
 
+// The antiderivatives (or values) of the colour channels and of the opacity curve.
+struct Channels {
+    Vec3 colour;
+    float opacity = 0;
+};
+Channels operator-(Channels a, Channels b) { return {a.colour - b.colour, a.opacity - b.opacity}; }
+
 class TransferFunction {
 public:
     explicit TransferFunction(const ReferenceFrame& f)
-        : grey_((f.uniforms.clutmode & 0xFF) == 1), level_(float(f.wlww[0])), width_(float(f.wlww[1])), slots_(f.curves) {
+        : grey_((f.uniforms.clutmode & 0xFF) == 1), level_(float(f.wlww[0])), width_(float(f.wlww[1])),
+          channels_(!grey_ && f.opacity ? 4 : 3) {
+        std::copy(f.curves.begin(), f.curves.end(), slots_.begin());
+        slots_[3] = f.opacity.value_or(CLUTSlot{});
         if (grey_) {
-            supportLow_ = width_ < 1 ? level_ : level_ - 0.5f * width_;
-            supportHigh_ = 1e30f;
+            colourLow_ = supportLow_ = width_ < 1 ? level_ : level_ - 0.5f * width_;
+            colourHigh_ = supportHigh_ = 1e30f;
             return;
         }
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < channels_; ++c)
             if (segmentLength(c, 0) > 0 || segmentLength(c, 1) > 0 || segmentLength(c, 2) > 0) {
-                supportLow_ = std::min(supportLow_, slots_[c].x[0]);
-                supportHigh_ = std::max(supportHigh_, slots_[c].x[3]);
+                float& low = c < 3 ? colourLow_ : supportLow_;
+                float& high = c < 3 ? colourHigh_ : supportHigh_;
+                low = std::min(low, slots_[c].x[0]);
+                high = std::max(high, slots_[c].x[3]);
             }
+        if (channels_ == 3) {
+            supportLow_ = colourLow_;
+            supportHigh_ = colourHigh_;
+        }
     }
 
     // Colour and opacity between two samples whose values vary linearly: the mean opacity
-    // over the value range, the mean colour over the part of it where the function is defined.
-    std::array<float, 4> segment(float previous, float value, Vec3 previousIntegral, Vec3 integral) const {
+    // over the value range, the mean colour over the part of it where the colour is defined.
+    std::array<float, 4> segment(float previous, float value, Channels previousIntegral, Channels integral) const {
         const float dv = value - previous;
         if (std::fabs(dv) <= 0.25f) {
-            Vec3 c = values(0.5f * (value + previous));
+            Channels c = values(0.5f * (value + previous));
             for (int a = 0; a < 3; ++a)
-                c[a] = std::clamp(c[a], 0.0f, 1.0f);
-            return {c.x, c.y, c.z, std::max({c.x, c.y, c.z}) * opacityScale()};
+                c.colour[a] = std::clamp(c.colour[a], 0.0f, 1.0f);
+            c.opacity = std::clamp(c.opacity, 0.0f, 1.0f);
+            return {c.colour.x, c.colour.y, c.colour.z, opacityOf(c) * opacityScale()};
         }
-        const Vec3 sum = (dv > 0 ? 1.0f : -1.0f) * (integral - previousIntegral);
+        const Channels difference = integral - previousIntegral;
+        const float sign = dv > 0 ? 1.0f : -1.0f;
+        const Channels sum{sign * difference.colour, sign * difference.opacity};
         const float low = std::min(previous, value), high = std::max(previous, value);
-        const float defined = std::max(std::min(high, supportHigh_) - std::max(low, supportLow_), 0.25f);
-        const float opacity = std::clamp(std::max({sum.x, sum.y, sum.z}) / std::fabs(dv), 0.0f, 1.0f);
-        return {std::clamp(sum.x / defined, 0.0f, 1.0f), std::clamp(sum.y / defined, 0.0f, 1.0f),
-                std::clamp(sum.z / defined, 0.0f, 1.0f), opacity * opacityScale()};
+        const float defined = std::max(std::min(high, colourHigh_) - std::max(low, colourLow_), 0.25f);
+        const float opacity = std::clamp(opacityOf(sum) / std::fabs(dv), 0.0f, 1.0f);
+        return {std::clamp(sum.colour.x / defined, 0.0f, 1.0f), std::clamp(sum.colour.y / defined, 0.0f, 1.0f),
+                std::clamp(sum.colour.z / defined, 0.0f, 1.0f), opacity * opacityScale()};
     }
 
-    // (R, G, B) antiderivatives at v, or the grey's three times.
-    Vec3 integrals(float v) const {
+    // Where along the segment its light is taken: where the values cross into the visible
+    // range, else the middle.
+    float litFraction(float previous, float value) const {
+        if ((previous - supportLow_) * (value - supportLow_) < 0)
+            return (supportLow_ - previous) / (value - previous);
+        if ((previous - supportHigh_) * (value - supportHigh_) < 0)
+            return (supportHigh_ - previous) / (value - previous);
+        return 0.5f;
+    }
+
+    // (R, G, B) antiderivatives at v with the opacity curve's, or the grey's three times.
+    Channels integrals(float v) const {
         if (grey_) {
             const float g = greyIntegral(v);
-            return {g, g, g};
+            return {{g, g, g}, 0};
         }
-        Vec3 r;
-        for (int c = 0; c < 3; ++c)
+        std::array<float, 4> r{};
+        for (int c = 0; c < channels_; ++c)
             for (int s = 0; s < 3; ++s) {
                 const float len = segmentLength(c, s);
                 if (len <= 0)
@@ -120,26 +149,29 @@ public:
                 const float u = std::clamp(v - slots_[c].x[s], 0.0f, len);
                 r[c] += slots_[c].y[s] * u + halfSlope(c, s) * u * u;
             }
-        return r;
+        return {{r[0], r[1], r[2]}, r[3]};
     }
 
-    Vec3 values(float v) const {
+    Channels values(float v) const {
         if (grey_) {
             const float g = width_ < 1 ? (v >= level_ ? 1.0f : 0.0f)
                                        : std::clamp((v - (level_ - 0.5f * width_)) / width_, 0.0f, 1.0f);
-            return {g, g, g};
+            return {{g, g, g}, 0};
         }
-        Vec3 r;
-        for (int c = 0; c < 3; ++c)
+        std::array<float, 4> r{};
+        for (int c = 0; c < channels_; ++c)
             for (int s = 0; s < 3; ++s) {
                 const float len = segmentLength(c, s), u = v - slots_[c].x[s];
                 if (len > 0 && u >= 0 && u <= len)
                     r[c] = std::max(r[c], slots_[c].y[s] + 2 * halfSlope(c, s) * u);
             }
-        return r;
+        return {{r[0], r[1], r[2]}, r[3]};
     }
 
 private:
+    float opacityOf(const Channels& c) const {
+        return channels_ == 4 ? c.opacity : std::max({c.colour.x, c.colour.y, c.colour.z});
+    }
     // The greyscale's opacity is a tenth of its grey.
     float opacityScale() const { return grey_ ? 0.1f : 1.0f; }
     float segmentLength(int c, int s) const { return std::max(slots_[c].x[s + 1] - slots_[c].x[s], 0.0f); }
@@ -157,7 +189,9 @@ private:
 
     bool grey_;
     float level_, width_;
-    std::array<CLUTSlot, 3> slots_;
+    int channels_;
+    std::array<CLUTSlot, 4> slots_{};
+    float colourLow_ = 1e30f, colourHigh_ = -1e30f;
     float supportLow_ = 1e30f, supportHigh_ = -1e30f;
 };
 
@@ -289,14 +323,15 @@ QImage referenceRender(const ReferenceVolume& volume, const ReferenceFrame& fram
                 } else if (tExit > tStart) {
                     const int count = std::min(int((tExit - tStart) / dt) + 1, 16384);
                     float previous = sample(volume, eye + (tStart * d));
-                    Vec3 previousIntegral = transfer.integrals(previous);
+                    Channels previousIntegral = transfer.integrals(previous);
                     for (int k = 1; k < count; ++k) {
                         const float value = sample(volume, eye + ((tStart + float(k) * dt) * d));
-                        const Vec3 integral = transfer.integrals(value);
+                        const Channels integral = transfer.integrals(value);
                         auto [r, g, b, opacity] = transfer.segment(previous, value, previousIntegral, integral);
                         if (frame.lighting && opacity > 0.002f) {
-                            const Vec3 shaded = lit(volume, {r, g, b}, eye + ((tStart + float(k) * dt) * d), eye,
-                                                    extents, *frame.lighting);
+                            const float at = float(k) - 1 + transfer.litFraction(previous, value);
+                            const Vec3 shaded =
+                                lit(volume, {r, g, b}, eye + ((tStart + at * dt) * d), eye, extents, *frame.lighting);
                             r = shaded.x;
                             g = shaded.y;
                             b = shaded.z;

@@ -4,8 +4,9 @@
 // from the eye through each pixel centre, samples one step apart from the jittered entry,
 // trilinear values, segments averaged through the transfer function's antiderivatives,
 // opacity corrected for the step, front-to-back compositing, early termination, the result
-// blended over the clear colour, each sample that shows lit along its gradient when asked; or, for the maximum and minimum intensity projections, the
-// extreme sample grey through the window. It knows nothing of blocks: it is what skipping
+// blended over the clear colour, each segment that shows lit along its gradient where its
+// values enter the visible range (else at its middle) when asked; or, for the maximum and
+// minimum intensity projections, the extreme sample grey through the window. It knows nothing of blocks: it is what skipping
 // must match.
 
 #include "viewer3d/CLUTSlot.h"
@@ -29,6 +30,8 @@ struct ReferenceFrame {
     VolumeUniforms uniforms;
     std::array<std::int32_t, 2> wlww{0, 0};
     std::array<CLUTSlot, 3> curves{};
+    // The opacity curve; none: the opacity is the largest channel.
+    std::optional<CLUTSlot> opacity;
     float step = 1;             // mm
     float referenceLength = 1;  // mm
     bool jitter = true;

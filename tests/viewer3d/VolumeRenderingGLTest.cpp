@@ -3,7 +3,11 @@
 // they must show: a centred square, a clipped half, a mirror image, the view from inside.
 #include "ReferenceRayCaster.h"
 
+#include "clut/CLUTOpacityModel.h"
+#include "clut/CurveFile.h"
+#include "clut/CurveLibrary.h"
 #include "kit/gpu/GLDevice.h"
+#include "viewer3d/ApplyCurveFile.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 
@@ -86,6 +90,7 @@ public:
         f.uniforms = s.uniforms();
         f.wlww = s.wlww();
         f.curves = s.clutSlots();
+        f.opacity = s.opacitySlot();
         f.step = renderer_.rayParameters(Quality::Full).extentsAndStep.w;
         f.referenceLength = QXRenderer3D::kReferenceLength;
         const VolumeRayParameters march = renderer_.rayParameters(Quality::Full);
@@ -508,4 +513,81 @@ TEST(VolumeRenderingGLTest, TheRefinedPictureSmoothsWhatIsFinerThanAPixel) {
     const double before = spread(first), after = spread(refined);
     EXPECT_GT(before, 10) << "one ray per pixel beats against the checkerboard";
     EXPECT_LT(after, before / 2) << "before " << before << ", after " << after;
+}
+
+// With an opacity curve the channel curves give the colour alone: a cube bright in every
+// channel but with a low opacity is a bright translucent grey, not the dark one that the
+// same opacity taken from the channels would give; taking the curve away gives back the
+// opaque picture. Both as the reference casts them.
+TEST(VolumeRenderingGLTest, AnOpacityCurveSeparatesOpacityFromColour) {
+    VolumeView v({96, 96});
+    v.show(cubeInAir());
+    const QList<QPointF> bright{{250, 0.9}, {280, 0.9}, {320, 0.9}, {350, 0.9}};
+    for (int slot = 0; slot < 3; ++slot)
+        v.renderer().updateCLUT(bright, slot);
+    const QImage opaque = v.frame();
+    v.renderer().updateCLUT({{250, 0.04}, {280, 0.04}, {320, 0.04}, {350, 0.04}}, 3);
+    ASSERT_TRUE(v.state().opacitySlot());
+    const QImage translucent = v.frame();
+    expectClose(translucent, v.reference(), "bright colour, low opacity");
+    const int grey = qGray(translucent.pixel(48, 48));
+    EXPECT_GT(grey, 60) << "bright where the cube is";
+    EXPECT_LT(grey, qGray(opaque.pixel(48, 48)) - 40) << "and seen through";
+
+    const QList<QPointF> dim{{250, 0.04}, {280, 0.04}, {320, 0.04}, {350, 0.04}};
+    v.renderer().updateCLUT({}, 3);
+    for (int slot = 0; slot < 3; ++slot)
+        v.renderer().updateCLUT(dim, slot);
+    EXPECT_LT(qGray(v.frame().pixel(48, 48)), grey / 4) << "the same opacity from the channels is dark";
+
+    for (int slot = 0; slot < 3; ++slot)
+        v.renderer().updateCLUT(bright, slot);
+    EXPECT_FALSE(v.state().opacitySlot());
+    EXPECT_EQ(v.frame(), opaque) << "without the opacity curve, the opacity is the largest channel again";
+}
+
+// A preset through the editor: every file of the Presets menu reads, drives the opacity by
+// its own curve and, applied to a head of skin over bone, changes the curves and the picture
+// (bone: lit, the skin gone); one undo brings back the curves, the view and the picture.
+TEST(VolumeRenderingGLTest, APresetChangesTheCurvesAndThePictureAndUndoes) {
+    for (const QString& key : CurveLibrary::presetKeys()) {
+        const std::variant<CurveFile, QString> file = CurveFile::read(CurveLibrary::presetPath(key));
+        ASSERT_TRUE(std::holds_alternative<CurveFile>(file)) << std::get<QString>(file).toStdString();
+        EXPECT_TRUE(std::get<CurveFile>(file).curves.drivesOpacity.contains(true)) << key.toStdString();
+    }
+    VolumeView v({96, 96});
+    const ReferenceVolume head = makeVolume(40, [](int x, int y, int z) -> std::int16_t {
+        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
+        return r < 10 ? 1200 : r < 15 ? 40 : -1000;  // bone inside skin
+    });
+    v.show(head);
+    CLUTOpacityModel editor;
+    editor.setDelegate(&v.renderer());
+    QXData record;
+    record.setWidth(head.width);
+    record.setHeight(head.height);
+    record.setDepth(head.depth);
+    record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(head.voxels.data()),
+                                                      qsizetype(head.voxels.size() * 2)));
+    ASSERT_TRUE(editor.updateVolumeDataWithQXData(record));
+    const QList<CurvePoints> curvesBefore = editor.curves().curves();
+    const QImage before = v.frame();
+
+    applyCurveFile(std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath("bone"))), editor, v.state());
+    EXPECT_NE(editor.curves().curves(), curvesBefore);
+    EXPECT_TRUE(v.state().shading());
+    ASSERT_TRUE(v.state().opacitySlot());
+    const QImage bone = v.frame();
+    expectClose(bone, v.reference(), "the bone preset, lit");
+    EXPECT_LT(litBox(bone).width(), litBox(before).width()) << "the skin no longer shows, the smaller bone does";
+
+    editor.undo();
+    EXPECT_EQ(editor.curves().curves(), curvesBefore);
+    EXPECT_FALSE(v.state().shading());
+    EXPECT_FALSE(v.state().opacitySlot());
+    EXPECT_EQ(v.frame(), before);
+    editor.redo();
+    EXPECT_TRUE(v.state().shading());
+    EXPECT_EQ(v.frame(), bone);
+    editor.setDelegate(nullptr);
 }

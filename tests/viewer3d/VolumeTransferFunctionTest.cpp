@@ -1,5 +1,6 @@
 // The range test that decides which blocks of the volume are empty: whether some value of
-// a block's range gets opacity from the curves, or from the window in greyscale.
+// a block's range gets opacity from the curves (the opacity curve when there is one), or
+// from the window in greyscale.
 #include "viewer3d/VolumeTransferFunction.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,10 @@ TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
         std::array<CLUTSlot, 3> clutSlots;
         float lo, hi;
         bool visible;
+        std::optional<CLUTSlot> opacity = std::nullopt;
     };
+    // An opacity curve from 200 to 400: the channel curves then only colour.
+    const CLUTSlot opacity{{200, 250, 350, 400}, {0, 0.5f, 0.5f, 0}};
     std::array<CLUTSlot, 3> rising{};
     rising[1] = {{0, 100, 200, 300}, {0, 0, 0.5f, 0}};  // zero up to 100, a peak at 200
     std::array<CLUTSlot, 3> unordered{};
@@ -45,9 +49,13 @@ TEST(VolumeTransferFunctionTest, RangesThatGetOpacity) {
         {"at the threshold", 1, 100, 0, {}, 0, 100, true},
         {"mode 257 is mode 1 on the GPU", 257, 1300, 1700, redOnly(), 100, 110, false},
         {"other modes use the curves", 2, 1300, 1700, redOnly(), 100, 110, true},
+        {"coloured but transparent", 0, 1300, 1700, redOnly(), 100, 190, false, opacity},
+        {"into the opacity curve", 0, 1300, 1700, redOnly(), 100, 210, true, opacity},
+        {"opaque without colour", 0, 1300, 1700, {}, 300, 300, true, opacity},
+        {"greyscale ignores the opacity curve", 1, 1300, 1700, {}, 300, 300, false, opacity},
     };
     for (const Case& c : cases) {
-        const VolumeTransferFunction f(c.mode, c.wl, c.ww, c.clutSlots);
+        const VolumeTransferFunction f(c.mode, c.wl, c.ww, c.clutSlots, c.opacity);
         EXPECT_EQ(f.isVisibleInRange(c.lo, c.hi), c.visible) << c.name;
     }
 }

@@ -5,12 +5,16 @@
 // finished it). Counters: frames per second, and the pixels that the volume's box and the
 // volume itself cover, and the processor time per frame of the whole process (the
 // software renderer's threads included), which a busy machine does not inflate as it does
-// the wall-clock time. Then the same lit (shading) and as a maximum intensity projection.
+// the wall-clock time. Then the same lit (shading), as a maximum intensity projection, and
+// with the bone preset (its own opacity curve, lit).
 // bench/volume_rendering.sh runs it beside VTK's ray caster.
 // Run under an X server: xvfb-run -a build/bin/volume_rendering_bench
 #include "clut/CLUTOpacityModel.h"
+#include "clut/CurveFile.h"
+#include "clut/CurveLibrary.h"
 #include "kit/gpu/GLDevice.h"
 #include "loading/SampleVolume.h"
+#include "viewer3d/ApplyCurveFile.h"
 #include "viewer3d/QXMTKView3D.h"
 #include "viewer3d/QXRenderer3D.h"
 
@@ -45,6 +49,7 @@ public:
     ~Scene() { view_.setDelegate(nullptr); }
 
     QXRenderer3D& renderer() { return renderer_; }
+    CLUTOpacityModel& editor() { return editor_; }
     QImage frame() {
         view_.drawFrame(nullptr);
         return view_.drawFrameOffscreen();
@@ -90,10 +95,11 @@ int boxPixels(Scene& s) {
     return n;
 }
 
-// How the samples make the picture: compositing flat or lit, or a projection.
+// How the samples make the picture: compositing flat or lit, or a projection; or a preset.
 struct Look {
     bool shade = false;
     VolumeViewingState::BlendMode blend = VolumeViewingState::BlendMode::Composite;
+    const char* preset = nullptr;  // its command-line name
 };
 
 void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options options, Look look = {}) {
@@ -104,6 +110,9 @@ void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options option
     renderer.state().setYrot(0);
     renderer.state().setShading(look.shade);
     renderer.state().setBlendMode(look.blend);
+    if (look.preset)
+        applyCurveFile(std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath(QString::fromLatin1(look.preset)))),
+                       s.editor(), renderer.state());
     const int box = boxPixels(s);
     const int volume = litPixels(s.frame());
     const double start = processSeconds();
@@ -117,6 +126,8 @@ void Turn(benchmark::State& state, Quality quality, QXRenderer3D::Options option
     state.counters["box_px"] = box;
     state.counters["volume_px"] = volume;
     renderer.setOptions({});
+    if (look.preset)
+        s.editor().undo();
     renderer.state().setShading(false);
     renderer.state().setBlendMode(VolumeViewingState::BlendMode::Composite);
 }
@@ -154,6 +165,12 @@ BENCHMARK_CAPTURE(Turn, FullMaximum, Quality::Full, QXRenderer3D::Options{},
     ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Turn, InteractiveMaximum, Quality::Interactive, QXRenderer3D::Options{},
                   Look{false, VolumeViewingState::BlendMode::Maximum})
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, FullBone, Quality::Full, QXRenderer3D::Options{},
+                  Look{false, VolumeViewingState::BlendMode::Composite, "bone"})
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Turn, InteractiveBone, Quality::Interactive, QXRenderer3D::Options{},
+                  Look{false, VolumeViewingState::BlendMode::Composite, "bone"})
     ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

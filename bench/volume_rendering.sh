@@ -3,10 +3,11 @@
 # VTK's GPU ray caster set up alike (bench/vtk_volume_bench.py; VTK comes from
 # scripts/bootstrap-bench): 30 frames turning 2 degrees each, the editor's preset curves,
 # linear interpolation, unshaded, then lit (VTK's default material) and as a maximum
-# intensity projection through the window, the renderer's own unframed camera. Prints frames
-# per second, processor milliseconds per frame (every thread of the process: on a busy
-# machine the fairer figure), the pixels that the volume's box and the volume cover, and
-# the ratios to VTK. Writes both first frames as PNGs into the build folder.
+# intensity projection through the window, and with the bone preset (ours only), the
+# renderer's own unframed camera. Prints frames per second, processor milliseconds per frame
+# (every thread of the process: on a busy machine the fairer figure), the pixels that the
+# volume's box and the volume cover, and the ratios to VTK. Writes both first frames as PNGs
+# into the build folder.
 #
 # Usage: bench/volume_rendering.sh [build folder (default build)]
 # Needs an X server: run it under xvfb-run -a -s "-screen 0 1920x1200x24".
@@ -69,6 +70,9 @@ for name, path in (("FullShaded", sys.argv[3]), ("FullMaximum", sys.argv[4])):
 if "Full" in ours and "FullShaded" in ours:
     print("Shading costs %5.2fx the processor time of Full"
           % (ours["FullShaded"]["cpu_ms_per_frame"] / ours["Full"]["cpu_ms_per_frame"]))
+if "FullShaded" in ours and "FullBone" in ours:
+    print("The bone preset (lit, its own opacity curve) costs %5.2fx the processor time of FullShaded"
+          % (ours["FullBone"]["cpu_ms_per_frame"] / ours["FullShaded"]["cpu_ms_per_frame"]))
 full = ours.get("Full")
 if full:
     for part in ("FullWithoutSkipping", "FullWithoutEarlyTermination"):

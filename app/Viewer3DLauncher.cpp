@@ -69,6 +69,7 @@ std::optional<Refusal> Viewer3DLauncher::fill(std::size_t index) {
     // The editor starts from the curves the document's editors last left, and leaves its own.
     CLUTOpacityView& editor = *vc->clutopacityview();
     const CurveSet& curves = document_.curves();
+    editor.setValueUnit(document_.record().valueUnit());
     editor.updateVolumeDataWithQXData(v, curves.curves.isEmpty() ? std::nullopt : std::optional<CurveSet>(curves));
     QObject::connect(&editor.model(), &CLUTOpacityModel::displayNeeded, &document_,
                      [document = &document_, model = &editor.model()] {

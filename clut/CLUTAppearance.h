@@ -12,6 +12,8 @@ struct CLUTAppearance {
     QColor selectedPointColor = QColor::fromRgbF(1, 1, 1);
     QColor textLabelColor = QColor::fromRgbF(1, 1, 1);
     float histogramOpacity = 0.25f;
+    // Counts compressed logarithmically (CT's air would flatten every other bin), or as counted.
+    bool logarithmicHistogram = true;
     qint32 pointDiameter = 8;
     qint32 lineWidth = 3;
     qint32 pointBorder = 2;

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double kMaximumOpacity = 0.999;
-
 bool sameRgb(const QColor& a, const QColor& b) {
     const QRgba64 ca = a.toRgb().rgba64();
     const QRgba64 cb = b.toRgb().rgba64();

@@ -19,6 +19,8 @@ class CLUTCurves {
 public:
     // The least distance along x between two neighbouring points of a curve.
     static constexpr double kPointSpacing = 10.0;
+    // The highest opacity a point may have.
+    static constexpr double kMaximumOpacity = 0.999;
 
     CLUTCurves() = default;
     CLUTCurves(const CLUTCurves&) = delete;
@@ -81,9 +83,9 @@ public:
     // when it changed nothing.
     bool replaceColorsOfCurveAtIndex(const CurveColors& colors, qint32 index);
 
-private:
     bool hasPoint(qint32 pointIndex, qint32 curveIndex) const;
 
+private:
     QList<CurvePoints> curves_;
     QList<CurveColors> pointColors_;
     QList<bool> drivesOpacity_;

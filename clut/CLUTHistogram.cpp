@@ -32,8 +32,13 @@ void CLUTHistogram::computeHistogram() {
     const qint32 e = qint32((HUmax_ - HUmin_) * 0.5f);
     const qint32 n = e < kFewestBins - 1 ? kFewestBins : e + 1;
     histogram_.assign(std::size_t(n), 0);
-    if (counter_)
-        compress(counter_(HistogramAxis(HUmin_, HUmax_, n)));
+    counts_.assign(std::size_t(n), 0);
+    if (counter_) {
+        std::vector<quint64> counts = counter_(HistogramAxis(HUmin_, HUmax_, n));
+        compress(counts);
+        if (counts.size() == counts_.size())
+            counts_ = std::move(counts);
+    }
     if (protectionAgainstReentry_++ <= kLastRefinementPass)
         simplifyHistogram();
 }
@@ -73,15 +78,16 @@ void CLUTHistogram::simplifyHistogram() {
     computeHistogram();
 }
 
-CLUTHistogram::Outline CLUTHistogram::outline(float mousePositionX) const {
+CLUTHistogram::Outline CLUTHistogram::outline(float mousePositionX, bool logarithmic) const {
     Outline result;
-    const auto peak = std::max_element(histogram_.begin(), histogram_.end());
-    const float scale = peak == histogram_.end() || *peak == 0 ? 1.0f : float(1.0 / double(*peak));
-    const float n = float(histogram_.size());
+    const std::vector<quint64>& bins = logarithmic ? histogram_ : counts_;
+    const auto peak = std::max_element(bins.begin(), bins.end());
+    const double scale = peak == bins.end() || *peak == 0 ? 1.0 : 1.0 / double(*peak);
+    const float n = float(bins.size());
     result.path.append(QPointF(HUmin_, 0));
-    for (std::size_t i = 0; i < histogram_.size(); ++i) {
+    for (std::size_t i = 0; i < bins.size(); ++i) {
         const float x = HUmin_ + float(i) * (HUmax_ - HUmin_) / n;
-        const QPointF top(x, scale * float(histogram_[i]));
+        const QPointF top(x, float(scale * double(bins[i])));
         result.path.append(top);
         if (x - 1 < mousePositionX && mousePositionX < x + 1)
             result.hoverMarkers.append(top);

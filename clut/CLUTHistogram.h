@@ -18,8 +18,9 @@ public:
     using BinCounter = std::function<std::vector<quint64>(const HistogramAxis&)>;
 
     // What the drawing strokes and fills, in curve coordinates: the outline from (HUmin, 0)
-    // over the lower edge of every bin to (HUmax, 0), the tallest bin at 1; and the bin
-    // tops within one value unit of the hover position, which get a marker.
+    // over the lower edge of every bin to (HUmax, 0), the tallest bin at 1, its counts
+    // compressed logarithmically or as counted; and the bin tops within one value unit of
+    // the hover position, which get a marker.
     struct Outline {
         QList<QPointF> path;
         QList<QPointF> hoverMarkers;
@@ -49,13 +50,15 @@ public:
     qint32 histogramSize() const { return qint32(histogram_.size()); }
     qint32 protectionAgainstReentry() const { return protectionAgainstReentry_; }
 
-    Outline outline(float mousePositionX) const;
+    Outline outline(float mousePositionX, bool logarithmic = true) const;
 
 private:
     void compress(const std::vector<quint64>& counts);
 
     BinCounter counter_;
     std::vector<quint64> histogram_;
+    // The same bins as counted, for the linear outline.
+    std::vector<quint64> counts_;
     float HUmin_ = -100000.0f;
     float HUmax_ = 100000.0f;
     qint32 protectionAgainstReentry_ = 0;

@@ -26,7 +26,7 @@ QTransform CLUTOpacityModel::transform() const {
     const double width = drawingRect_.width();
     const double scaleX = zoomFactor_ * width / range;
     const double dx = drawingRect_.x() + zoomFactor_ * (-width * histogram_.HUmin() / range - zoomFixedPoint_);
-    return QTransform(scaleX, 0, 0, drawingRect_.height(), dx, 0);
+    return QTransform(scaleX, 0, 0, drawingRect_.height(), dx, drawingRect_.y());
 }
 
 void CLUTOpacityModel::updateView() {
@@ -73,6 +73,62 @@ void CLUTOpacityModel::removePointAtIndex(qint32 pointIndex, qint32 curveIndex) 
     else if (pointIndex == 0 || pointIndex == n - 1 || !curves_.takePointAtIndex(pointIndex, curveIndex))
         return;
     unselectPoints();
+}
+
+std::optional<CLUTOpacityModel::PointIndex> CLUTOpacityModel::selectedPointIndex() const {
+    if (!selection_.isAnyPointSelected())
+        return std::nullopt;
+    const qint32 count = qint32(curves_.count());
+    const qint32 first = curves_.hasCurve(curves_.selectedCurveIndex()) ? curves_.selectedCurveIndex() : 0;
+    for (qint32 k = 0; k < count; ++k) {
+        const qint32 i = (first + k) % count;
+        const CurvePoints& curve = curves_.curves()[i];
+        for (qint32 j = 0; j < curve.size(); ++j)
+            if (selection_.matches(curve[j]))
+                return PointIndex{i, j};
+    }
+    return std::nullopt;
+}
+
+void CLUTOpacityModel::selectPointAtIndex(PointIndex index) {
+    if (!curves_.hasPoint(index.point, index.curve))
+        return;
+    curves_.setSelectedCurveIndex(index.curve);
+    selection_.setSelectedPoint(curves_.curves()[index.curve][index.point]);
+    curves_.setClutChanged(false);
+    updateView();
+    setCLUTtoVRView(false);
+}
+
+QPointF CLUTOpacityModel::movePointAtIndex(PointIndex index, QPointF to) {
+    if (!curves_.hasPoint(index.point, index.curve))
+        return {};
+    const QPointF moved = CLUTCurves::legalizePoint(to, curves_.curves()[index.curve], index.point);
+    {
+        UndoManager::Grouping group(curves_.undoManager());
+        curves_.replacePointAtIndex(index.point, index.curve, moved);
+    }
+    curves_.setSelectedCurveIndex(index.curve);
+    selection_.setSelectedPoint(moved);
+    exportEveryCurve();
+    return moved;
+}
+
+bool CLUTOpacityModel::removeSelectedPoint() {
+    const auto index = selectedPointIndex();
+    if (!index)
+        return false;
+    const qint32 last = qint32(curves_.curves()[index->curve].size()) - 1;
+    if (last < 3 || index->point == 0 || index->point == last)
+        return false;
+    {
+        UndoManager::Grouping group(curves_.undoManager());
+        if (!curves_.takePointAtIndex(index->point, index->curve))
+            return false;
+    }
+    selection_.unselectPoints();
+    exportEveryCurve();
+    return true;
 }
 
 void CLUTOpacityModel::addCurveIfNeeded() {

@@ -41,7 +41,8 @@ public:
     ClutOpacityViewDelegate* delegate() const { return export_.delegate(); }
     void setDelegate(ClutOpacityViewDelegate* delegate) { export_.setDelegate(delegate); }
 
-    // Curve-to-view mapping, built afresh from the last drawing rectangle, the axis and the pan.
+    // Curve-to-view mapping, built afresh from the last drawing rectangle, the axis and the pan:
+    // the axis spans the rectangle's width, the opacities 0 ... 1 its height from its bottom.
     QRectF drawingRect() const { return drawingRect_; }
     void setDrawingRect(const QRectF& rect) { drawingRect_ = rect; }
     float zoomFactor() const { return zoomFactor_; }
@@ -68,6 +69,25 @@ public:
     void unselectPoints();
     // Curves of three points or fewer go whole; the ends of longer curves stay.
     void removePointAtIndex(qint32 pointIndex, qint32 curveIndex);
+
+    // A point of a curve by its indexes.
+    struct PointIndex {
+        qint32 curve = 0;
+        qint32 point = 0;
+        bool operator==(const PointIndex&) const = default;
+    };
+    // The point that the selection holds, looked for in the selected curve first; none when
+    // a whole curve (its control point) or nothing is selected.
+    std::optional<PointIndex> selectedPointIndex() const;
+    // Selects a point and its curve; the renderer gets that curve.
+    void selectPointAtIndex(PointIndex index);
+    // Moves a point to `to` (curve coordinates), kept between its neighbours and within the
+    // opacities; one undo step, every curve to the renderer, the selection following the
+    // point. Returns where it went.
+    QPointF movePointAtIndex(PointIndex index, QPointF to);
+    // Takes the selected point out of its curve when the curve keeps its two ends and three
+    // points: one undo step, every curve to the renderer. False when nothing was taken.
+    bool removeSelectedPoint();
     void addCurveIfNeeded();
     // Removes the selected curve (one undo step) when something is selected and the curves
     // left, at least three, still drive all three CLUT slots; the renderer then gets every

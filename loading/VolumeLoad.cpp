@@ -20,6 +20,10 @@ VolumeGeometry seriesGeometry(const SeriesDictionary& dictionary, const QXData& 
 
 }  // namespace
 
+QString VolumeLoad::valueUnit() const {
+    return modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
+}
+
 VolumeLoad refusedLoad(const QString& message, const QString& informative, const QString& path) {
     VolumeLoad loaded;
     loaded.refusal = {message, informative, path};

@@ -40,6 +40,8 @@ struct VolumeLoad {
     Refusal refusal;
 
     bool refused() const { return !volume; }
+    // The stored values' unit as the readouts name it: "HU" for CT, else none.
+    QString valueUnit() const;
 };
 
 // The refusal of a load of `path`: the alert's message and informative texts.

@@ -167,7 +167,7 @@ void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     const QXData& v = *loaded.volume;
     setWindowTitle();
     imageMenu_->setFileWindows(loaded.windowSettings);
-    valueUnit_ = loaded.modality == QLatin1String("CT") ? QStringLiteral("HU") : QString();
+    valueUnit_ = loaded.valueUnit();
     if (planes_)
         planes_->setValueUnit(valueUnit_);
     annotationview_->setSliceWidth(static_cast<float>(v.width()));

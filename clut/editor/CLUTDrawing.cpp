@@ -54,11 +54,16 @@ const std::array<Glyph, 4> kGlyphs{
 CLUTDrawing::CLUTDrawing(CLUTOpacityModel& model, CLUTSideBar& sideBar, kit::Canvas& canvas, const QFont& font)
     : model_(model), sideBar_(sideBar), canvas_(canvas), font_(font) {}
 
+QRectF CLUTDrawing::plotRect(const QRectF& pane, const CLUTAppearance& look) {
+    const qreal margin = look.pointDiameter / 2.0 + look.pointBorder + 1;
+    return pane.adjusted(CLUTSideBar::kWidth + margin, margin, -margin, -margin);
+}
+
 void CLUTDrawing::drawRect(const QRectF& rect) {
     if (!model_.histogram().hasHistogram())
         model_.histogram().callComputeHistogram();
     canvas_.fillRect(rect, model_.appearance().backgroundColor);
-    model_.setDrawingRect(rect);
+    model_.setDrawingRect(plotRect(rect, model_.appearance()));
     sideBar_.layoutInRect(rect);
     fillCurvesInRect(rect);
     drawHistogramInRect(rect);
@@ -92,7 +97,7 @@ void CLUTDrawing::drawHistogramInRect(const QRectF&) {
         return;
     const CLUTAppearance& look = model_.appearance();
     const QTransform mapping = model_.transform();
-    const CLUTHistogram::Outline outline = histogram.outline(model_.mousePositionX());
+    const CLUTHistogram::Outline outline = histogram.outline(model_.mousePositionX(), look.logarithmicHistogram);
     QPainterPath path(mapping.map(outline.path.first()));
     for (qsizetype i = 1; i < outline.path.size(); ++i)
         path.lineTo(mapping.map(outline.path[i]));
@@ -159,8 +164,8 @@ void CLUTDrawing::drawPointLabelAtPosition(QPointF point) {
     const qreal width = std::max(valueWidth, alphaWidth) + 4;
     const qreal height = 3 * canvas_.heightOfText(text, font_) + 1;
     const QPointF anchor = model_.transform().map(point) + QPointF(look.pointDiameter, look.pointDiameter);
-    const qreal x = anchor.x() + width < pane.width() ? anchor.x() : pane.width() - width;
-    const qreal y = anchor.y() + height < pane.height() ? anchor.y() : pane.height() - height;
+    const qreal x = anchor.x() + width < pane.right() ? anchor.x() : pane.right() - width;
+    const qreal y = anchor.y() + height < pane.bottom() ? anchor.y() : pane.bottom() - height;
     canvas_.fillRect(QRectF(x - 2, y, width, height), QColor::fromRgbF(0, 0, 0, 0.5f));
     canvas_.drawText(text, QPointF(x, y), font_, look.textLabelColor);
 }

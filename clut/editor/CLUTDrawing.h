@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clut/CLUTAppearance.h"
 #include "clut/editor/CLUTSideBar.h"
 
 #include <QFont>
@@ -18,6 +19,11 @@ class Canvas;
 class CLUTDrawing {
 public:
     CLUTDrawing(CLUTOpacityModel& model, CLUTSideBar& sideBar, kit::Canvas& canvas, const QFont& font);
+
+    // Where the axis and the opacities are drawn in a pane: right of the side bar, and far
+    // enough inside every edge that a point at either end of the axis, or at opacity 0 or
+    // 0.999, is drawn whole and can be grabbed.
+    static QRectF plotRect(const QRectF& pane, const CLUTAppearance& look);
 
     void drawRect(const QRectF& rect);
     void fillCurvesInRect(const QRectF& rect);

@@ -163,12 +163,26 @@ QString CLUTMouse::mouseMoved(QPointF location) {
     } else if (const auto place = model_.curvePointForViewPoint(location)) {
         // Outside the side bar its hot spots are not under the pointer.
         sideBar_.clearHighlights();
-        const double x = std::clamp(std::trunc(place->x()), double(INT_MIN), double(INT_MAX));
-        label = localizedFormat("x: %d", int(x));
+        label = labelFor(*place);
         model_.setMousePositionX(float(place->x()));
     }
     model_.updateView();
     return label;
+}
+
+QString CLUTMouse::dragLabel(QPointF location) const {
+    if (const auto index = model_.selectedPointIndex())
+        return labelFor(model_.curves().curves()[index->curve][index->point]);
+    const auto place = model_.curvePointForViewPoint(location);
+    return place ? labelFor(*place) : QString();
+}
+
+QString CLUTMouse::labelFor(QPointF curvePoint) const {
+    const double x = std::clamp(std::trunc(curvePoint.x()), double(INT_MIN), double(INT_MAX));
+    QString label = localizedFormat("x: %d", int(x));
+    if (!valueUnit_.isEmpty())
+        label += QLatin1Char(' ') + valueUnit_;
+    return label + QLatin1Char('\n') + localizedFormat("opacity: %.3f", std::clamp(curvePoint.y(), 0.0, 1.0));
 }
 
 void CLUTMouse::mouseExited() {

@@ -37,8 +37,16 @@ public:
     void mouseDragged(const kit::Event& event, QPointF location);
     void mouseUp(const kit::Event& event, QPointF location);
     // The pointer over the editor without a button; returns the text of the label that
-    // follows the pointer: the hot spot's name over the side bar, else "x: <value>".
+    // follows the pointer: the hot spot's name over the side bar, else the value and
+    // opacity under the pointer (see `labelFor`).
     QString mouseMoved(QPointF location);
+    // The label while dragging: the dragged point's value and opacity, else the pointer's.
+    QString dragLabel(QPointF location) const;
+    // "x: <value> <unit>" over "opacity: <opacity>" for a place in curve coordinates, the
+    // opacity kept within 0 ... 1.
+    QString labelFor(QPointF curvePoint) const;
+    // The stored values' unit ("HU" for CT), or none.
+    void setValueUnit(const QString& unit) { valueUnit_ = unit; }
     // The pointer left the editor.
     void mouseExited();
 
@@ -49,6 +57,7 @@ private:
     CLUTOpacityModel& model_;
     CLUTSideBar& sideBar_;
     HotSpotAction hotSpotAction_;
+    QString valueUnit_;
     bool gestureOpen_ = false;
     bool pressInSideBar_ = false;
 };

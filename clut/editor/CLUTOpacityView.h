@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clut/CLUTOpacityModel.h"
+#include "clut/editor/CLUTKeyboard.h"
 #include "clut/editor/CLUTMouse.h"
 #include "clut/editor/CLUTSideBar.h"
 #include "kit/core/DelayedCall.h"
@@ -9,6 +10,7 @@
 
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 
 class ClutOpacityViewDelegate;
@@ -21,7 +23,8 @@ class QXData;
 // (one step per gesture) and the actions "newCurve" (its contextual menu) and "delete:".
 // Its side bar's Close sends "hideCLUT" up the responder chain, to the 3D window's
 // controller; Save keeps the curves in the user defaults, and a new editor's volume
-// hand-over starts from them.
+// hand-over starts from them. The keyboard moves through and edits the points (see
+// CLUTKeyboard); a double click on a point asks for its exact value and opacity.
 class CLUTOpacityView : public kit::View, public kit::Responder {
     Q_OBJECT
 
@@ -55,6 +58,16 @@ public:
     void saveCurves();
     // Shows the text in the label that follows the pointer; empty hides it.
     void setCursorLabelWithText(const QString& text);
+    // The stored values' unit ("HU" for CT) that the labels name, or none.
+    void setValueUnit(const QString& unit);
+    // The histogram's counts compressed logarithmically or as counted: the menu's toggle,
+    // kept in the user defaults under kLogarithmicHistogramKey.
+    static constexpr const char* kLogarithmicHistogramKey = "CLUTLogarithmicHistogram";
+    void setLogarithmicHistogram(bool logarithmic);
+    // What a double click on a point asks: the point typed (curve coordinates) or none when
+    // cancelled. The dialog by default; tests answer in its place.
+    using PointEntry = std::function<std::optional<QPointF>(QPointF point, const QString& valueUnit)>;
+    void setPointEntry(PointEntry entry) { pointEntry_ = std::move(entry); }
     QMenu& contextualMenu() { return contextualMenu_; }
     const CursorLabel& cursorLabel() const { return *cursorLabel_; }
 
@@ -71,8 +84,11 @@ public:
 
 protected:
     void drawRect(kit::Canvas& canvas) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createContextualMenu();
@@ -80,10 +96,16 @@ private:
     static void showEditingHelp();
     void hotSpotReleased(CLUTSideBar::HotSpot spot);
     QPointF location(const kit::Event& event) const;
+    // The exact entry for the point a double click selected.
+    void enterSelectedPoint();
 
     std::unique_ptr<CLUTOpacityModel> model_;
     CLUTSideBar sideBar_;
     CLUTMouse mouse_;
+    CLUTKeyboard keyboard_;
     QMenu contextualMenu_;
     std::unique_ptr<CursorLabel> cursorLabel_;
+    QString valueUnit_;
+    PointEntry pointEntry_;
+    bool entryPending_ = false;
 };

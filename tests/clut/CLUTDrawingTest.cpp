@@ -44,7 +44,7 @@ int textPixels(const QImage& image, const QRectF& area, const std::vector<QPoint
 TEST_F(EditorFixture, TheHandOverGaveTheAxisOfTheVolume) {
     EXPECT_EQ(view.model().histogram().HUmin(), 0);
     EXPECT_EQ(view.model().histogram().HUmax(), 600);
-    EXPECT_EQ(viewOf({532, 0.5}), QPointF(532, 100));
+    EXPECT_EQ(viewOf({532, 0.5}), QPointF(kLeft + 532, kBottom + 100));
 }
 
 TEST_F(EditorFixture, FillsShadeFromTheChannelColourAndTheBlueLiesOnTop) {
@@ -106,7 +106,7 @@ TEST_F(EditorFixture, ASelectedCurveIsWhiteWithFourLabels) {
     view.model().selectCurveAtIndex(0);
     const QImage selected = picture();
 
-    const QPointF onLine(400, 100 + (400 - 232) * 42.6 / 300);
+    const QPointF onLine(kLeft + 400, kBottom + 100 + (400 - 232) * 42.6 / 300);
     EXPECT_TRUE(isWhite(at(selected, onLine))) << "the line";
     EXPECT_EQ(at(plain, onLine).blue(), 255) << "blue when not selected";
     EXPECT_FALSE(isWhite(at(plain, onLine)));
@@ -140,7 +140,7 @@ TEST_F(EditorFixture, APointLabelNearTheTopRightCornerIsPulledInside) {
 
 TEST_F(EditorFixture, TheSideBarHidesWhatLiesUnderIt) {
     view.model().unselectPoints();
-    view.model().setZoomFixedPoint(30);  // the curves' first points come to x 20
+    view.model().setZoomFixedPoint(kLeft + 30);  // the curves' first points come to x 20
     const QImage image = picture();
     const QPointF firstBlue = viewOf(curve(0)[0]);
     ASSERT_NEAR(firstBlue.x(), 20, 1e-9);

@@ -170,8 +170,10 @@ TEST_F(MouseFixture, APressWithoutItsReleaseStillEndsItsStep) {
 }
 
 TEST_F(MouseFixture, HoverNamesTheValueOrTheHotSpot) {
-    EXPECT_EQ(mouse.mouseMoved({300.7, 50}), "x: 300");
+    EXPECT_EQ(mouse.mouseMoved({300.7, 50}), "x: 300\nopacity: 0.250");
     EXPECT_EQ(model.mousePositionX(), 300.7f);
+    mouse.setValueUnit("HU");
+    EXPECT_EQ(mouse.mouseMoved({300.7, -5}), "x: 300 HU\nopacity: 0.000") << "below the plot";
     EXPECT_EQ(mouse.mouseMoved({10, 140}), "Remove");
     EXPECT_EQ(model.mousePositionX(), -9999);
     EXPECT_EQ(mouse.mouseMoved({10, 160}), "Add");

@@ -82,7 +82,7 @@ TEST_F(ModelFixture, MapsCurveCoordinatesToTheViewAndBack) {
     const QTransform t = model.transform();
     const QPointF view = t.map(QPointF(1000, 0.25));
     EXPECT_NEAR(view.x(), 30 + (600.0 * (1000 + 1024) / 4095 - 50), 1e-9);
-    EXPECT_NEAR(view.y(), 50, 1e-12);  // the rectangle's y is not added
+    EXPECT_NEAR(view.y(), 7 + 50, 1e-12);  // from the rectangle's bottom (y up)
     const QPointF back = t.inverted().map(view);
     EXPECT_NEAR(back.x(), 1000, 1e-9);
     EXPECT_NEAR(back.y(), 0.25, 1e-12);
@@ -92,8 +92,8 @@ TEST_F(ModelFixture, MapsCurveCoordinatesToTheViewAndBack) {
     addCurve({{0, 0.1}, {100, 0.8}, {300, 0.4}}, kRed);
     const QPointF even = model.controlPointForCurveAtIndex(0);
     EXPECT_NEAR(even.x(), t.map(QPointF(150, 0)).x() + 50, 1e-9);
-    EXPECT_NEAR(even.y(), 200 * (0.2 + 0.6) * 0.25, 1e-12);
-    EXPECT_NEAR(model.controlPointForCurveAtIndex(1).y(), 200 * 0.8 * 0.5, 1e-12);
+    EXPECT_NEAR(even.y(), 7 + 200 * (0.2 + 0.6) * 0.25, 1e-12);
+    EXPECT_NEAR(model.controlPointForCurveAtIndex(1).y(), 7 + 200 * 0.8 * 0.5, 1e-12);
 }
 
 TEST_F(ModelFixture, PresetPositionsWithAndWithoutAVolume) {

@@ -11,13 +11,16 @@
 
 #include <gtest/gtest.h>
 
-// The editor widget, 600 x 200 points, drawn once and then handed a volume whose values run
-// from 0 to 600, so that a curve x is its view x and a view y is 200 times the opacity:
+// The editor widget, drawn once and then handed a volume whose values run from 0 to 600,
+// sized so that its plot (right of the side bar, inside a margin) is 600 x 200 points: a
+// curve x is its view x less kLeft, a view y is kBottom more than 200 times the opacity:
 // blue (0), green (1) and red (2) curves. Its histogram is flat but for a spike at the right
 // edge, where the axis ends.
 struct EditorFixture : ::testing::Test {
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 200;
+    static constexpr int kLeft = 37;    // the side bar and the margin
+    static constexpr int kBottom = 7;   // the margin
+    static constexpr int kWidth = 600 + kLeft + kBottom;
+    static constexpr int kHeight = 200 + 2 * kBottom;
 
     kit::DelayedCall::ManualClock clock;
     kit::DelayedCall calls{clock};

@@ -50,12 +50,8 @@ void saveCurves(ViewController3D* vc) {
     QString path = panel.URL();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".json");
-    const VolumeViewingState& state = vc->renderer()->state();
-    CurveFile file;
-    file.name = QFileInfo(path).completeBaseName();
-    file.curves = CurveSet::of(vc->clutopacityview()->model().curves());
-    file.shading = state.shading();
-    file.blend = VolumeViewingState::nameOfBlendMode(state.blendMode());
+    const CurveFile file =
+        curveFileOf(QFileInfo(path).completeBaseName(), vc->clutopacityview()->model(), vc->renderer()->state());
     if (const std::optional<QString> error = file.write(path))
         refuse(QStringLiteral("The curves could not be saved."), *error);
 }

@@ -53,6 +53,9 @@ public:
     // drawn yet, or an empty pane).
     std::optional<QPointF> curvePointForViewPoint(QPointF view) const;
 
+    // The value under the pointer, whose histogram bins get a marker; kNoMousePosition while
+    // the pointer is elsewhere (no bin lies there).
+    static constexpr float kNoMousePosition = -9999;
     float mousePositionX() const { return mousePositionX_; }
     void setMousePositionX(float x) { mousePositionX_ = x; }
     bool vrViewLowResolution() const { return vrViewLowResolution_; }
@@ -171,6 +174,6 @@ private:
     QRectF drawingRect_;
     float zoomFactor_ = 1.0f;
     float zoomFixedPoint_ = 0;
-    float mousePositionX_ = 0;
+    float mousePositionX_ = kNoMousePosition;
     bool vrViewLowResolution_ = false;
 };

@@ -38,3 +38,12 @@ void applyCurveFile(const CurveFile& file, CLUTOpacityModel& editor, VolumeViewi
     const CLUTHistogram& histogram = editor.histogram();
     editor.replaceCurves(file.curvesForRange(histogram.HUmin(), histogram.HUmax()));
 }
+
+CurveFile curveFileOf(const QString& name, const CLUTOpacityModel& editor, const VolumeViewingState& state) {
+    CurveFile file;
+    file.name = name;
+    file.curves = CurveSet::of(editor.curves());
+    file.shading = state.shading();
+    file.blend = VolumeViewingState::nameOfBlendMode(state.blendMode());
+    return file;
+}

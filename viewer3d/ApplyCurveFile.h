@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CLUTOpacityModel;
 class VolumeViewingState;
 struct CurveFile;
@@ -9,3 +11,7 @@ struct CurveFile;
 // so, the colour transfer function chosen, and the file's shading and blend mode where it
 // gives them: one undo step in the editor's history, which brings back curves and view.
 void applyCurveFile(const CurveFile& file, CLUTOpacityModel& editor, VolumeViewingState& state);
+
+// The inverse: the editor's curves with the view's shading and blend mode, as a file named
+// `name` that gives the same curves and picture when applied again.
+CurveFile curveFileOf(const QString& name, const CLUTOpacityModel& editor, const VolumeViewingState& state);

@@ -12,7 +12,10 @@
 #include "ui_ViewController3D.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QSplitterHandle>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -117,6 +120,7 @@ void ViewController3D::viewDidLoad() {
 
     clutopacityview_ = static_cast<CLUTOpacityView*>(_splitview->widget(1));
     clutopacityview_->setDelegate(renderer_.get());
+    connect(_splitview, &QSplitter::splitterMoved, this, &ViewController3D::clutPaneMoved);
 
     showIntercept_ = false;
     showZrot_ = false;
@@ -208,12 +212,38 @@ void ViewController3D::placePointMarker() {
     pointMarker_->setPosition(QPointF((device->x() + 1) / 2 * size.width(), (1 - device->y()) / 2 * size.height()));
 }
 
+double ViewController3D::clutPaneHeight() const {
+    const QVariant kept = kit::UserDefaults::standard().objectForKey(QLatin1String(kCLUTPaneHeightKey));
+    bool number = false;
+    const double height = kept.toDouble(&number);
+    const double half = std::max(kMinimumCLUTPaneHeight, _splitview->height() / 2.0);
+    return std::clamp(number && std::isfinite(height) ? height : kCLUTPaneHeight, kMinimumCLUTPaneHeight, half);
+}
+
 void ViewController3D::showCLUT() {
-    _splitview->setPosition(_splitview->height() - kCLUTPaneHeight, 0);
+    const QScopedValueRollback placing(placingCLUT_, true);
+    _splitview->setPosition(_splitview->height() - clutPaneHeight(), 0);
     isCLUTViewHidden_ = false;
 }
 
+void ViewController3D::clutPaneMoved() {
+    const int total = _splitview->height();
+    const double pane = total - _splitview->handle(1)->geometry().top();
+    isCLUTViewHidden_ = _splitview->sizes().value(1) == 0;
+    // The controller's own placing goes as far as the panes' least sizes let it.
+    if (isCLUTViewHidden_ || placingCLUT_)
+        return;
+    const double half = std::max(kMinimumCLUTPaneHeight, total / 2.0);
+    const double kept = std::clamp(pane, kMinimumCLUTPaneHeight, half);
+    if (kept != pane) {
+        const QScopedValueRollback placing(placingCLUT_, true);
+        _splitview->setPosition(total - kept, 0);
+    }
+    kit::UserDefaults::standard().setObject(kept, QLatin1String(kCLUTPaneHeightKey));
+}
+
 void ViewController3D::hideCLUT() {
+    const QScopedValueRollback placing(placingCLUT_, true);
     _splitview->setPosition(_splitview->height(), 0);
     isCLUTViewHidden_ = true;
 }

@@ -49,8 +49,14 @@ public:
     QSlider* zbtmslider() const { return zbtmslider_; }
     QSlider* zrotslider() const { return zrotslider_; }
 
-    // The editor pane's height when shown, divider included.
+    // The editor pane's height when first shown, divider included. The user drags it from
+    // kMinimumCLUTPaneHeight up to half the split view; the height left is kept in the user
+    // defaults under kCLUTPaneHeightKey for every later editor.
     static constexpr double kCLUTPaneHeight = 200;
+    static constexpr double kMinimumCLUTPaneHeight = 120;
+    static constexpr const char* kCLUTPaneHeightKey = "CLUTPaneHeight";
+    // The height a shown editor takes: the kept one, within the bounds of the split view now.
+    double clutPaneHeight() const;
     void showCLUT();
     void hideCLUT();
     // Each call flips its group: the first shows the sliders, the next hides them.
@@ -117,7 +123,14 @@ private:
     QPointer<OrientationMarker> orientationMarker_;
     bool draggingCurves_ = false;
     std::optional<std::array<double, 3>> markedVoxel_;
+    // The divider moved (by the user or by a show or hide): a pane dragged open counts as
+    // shown, one dragged shut as hidden; a shown pane is kept within its bounds and its
+    // height kept for the next editor.
+    void clutPaneMoved();
+
     bool isCLUTViewHidden_ = true;
+    // The divider is being placed by the controller, not dragged.
+    bool placingCLUT_ = false;
     bool showIntercept_ = false;
     bool showZrot_ = false;
     QPointer<QSlider> xslider_, xbtmslider_, yslider_, ybtmslider_, zslider_, zbtmslider_, zrotslider_;

@@ -10,12 +10,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-constexpr float kNoMousePosition = -9999;
-
-}  // namespace
-
 CLUTMouse::CLUTMouse(CLUTOpacityModel& model, CLUTSideBar& sideBar, HotSpotAction hotSpotAction)
     : model_(model), sideBar_(sideBar), hotSpotAction_(std::move(hotSpotAction)) {}
 
@@ -159,7 +153,7 @@ QString CLUTMouse::mouseMoved(QPointF location) {
     if (sideBar_.clickInSideBarAtPosition(location)) {
         if (const auto spot = sideBar_.hoverAtPosition(location))
             label = CLUTSideBar::label(*spot);
-        model_.setMousePositionX(kNoMousePosition);
+        model_.setMousePositionX(CLUTOpacityModel::kNoMousePosition);
     } else if (const auto place = model_.curvePointForViewPoint(location)) {
         // Outside the side bar its hot spots are not under the pointer.
         sideBar_.clearHighlights();
@@ -187,6 +181,6 @@ QString CLUTMouse::labelFor(QPointF curvePoint) const {
 
 void CLUTMouse::mouseExited() {
     sideBar_.clearHighlights();
-    model_.setMousePositionX(kNoMousePosition);
+    model_.setMousePositionX(CLUTOpacityModel::kNoMousePosition);
     model_.updateView();
 }

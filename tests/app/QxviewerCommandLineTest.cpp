@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <sys/resource.h>
 
 namespace {
@@ -457,6 +460,58 @@ TEST(QxviewerCommandLineTest, Snapshot3DRefusesWhatThe3DWindowRefuses) {
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(png)) << c.said;
     }
+}
+
+// A volume of two levels (air and a ball of one material) gets a usable axis: the 3D window
+// shows the ball, and its editor the histogram's two spikes at the axis ends with the curves
+// between them.
+TEST(QxviewerCommandLineTest, SnapshotOfA3DWindowOfATwoLevelVolume) {
+    QTemporaryDir dir;
+    constexpr int n = 32;
+    QByteArray voxels;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double r = std::hypot(x - 15.5, y - 15.5, z - 15.5);
+                const std::int16_t value = r < 10 ? 700 : -1000;
+                voxels.append(reinterpret_cast<const char*>(&value), 2);
+            }
+    QFile ball(dir.filePath("ball.nrrd"));
+    ASSERT_TRUE(ball.open(QIODevice::WriteOnly));
+    ball.write("NRRD0004\ntype: short\ndimension: 3\nsizes: 32 32 32\nencoding: raw\n\n" + voxels);
+    ball.close();
+    const QString png = dir.filePath("ball3d.png");
+    const Outcome r = qxviewer({"--snapshot-window", png, "--size", "640x560", "--view", "3d", "--editor", ball.fileName()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(640, 560));
+
+    const auto lit = [&image](QRect area, auto test) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += test(image.pixel(x, y));
+        return count;
+    };
+    const QRect volume(0, 100, 640, 240);
+    EXPECT_GT(lit(volume, [](QRgb p) { return qGray(p) > 40; }), 3000) << "the ball, not a black picture";
+    // The editor's pane: the lowest 200 rows less the divider.
+    const QRect editor(40, 370, 590, 180);
+    EXPECT_GT(lit(editor, [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 100; }), 5000)
+        << "the curves and their fills";
+    // The histogram's grey spikes stand at both ends of the axis: air at its start, the ball at its end.
+    const auto greyColumn = [&](int x) {
+        return lit(QRect(x, 370, 1, 180), [](QRgb p) {
+            return std::abs(qRed(p) - qGreen(p)) < 8 && std::abs(qGreen(p) - qBlue(p)) < 8 && qGray(p) > 25 && qGray(p) < 160;
+        });
+    };
+    int leftSpike = 0, rightSpike = 0;
+    for (int x = 30; x < 60; ++x)
+        leftSpike = std::max(leftSpike, greyColumn(x));
+    for (int x = 600; x < 640; ++x)
+        rightSpike = std::max(rightSpike, greyColumn(x));
+    EXPECT_GT(leftSpike, 100) << "air at the axis start";
+    EXPECT_GT(rightSpike, 80) << "the ball's material at the axis end";
 }
 
 // `--snapshot-window --view 3d`: a 3D window of the volume after its first full-quality

@@ -66,6 +66,7 @@ TEST_F(ModelFixture, StartsEmptyOnTheWideAxis) {
     EXPECT_EQ(fresh.selectedCurveIndex(), 0);
     EXPECT_EQ(fresh.zoomFactor(), 1.0f);
     EXPECT_EQ(fresh.zoomFixedPoint(), 0);
+    EXPECT_EQ(fresh.mousePositionX(), CLUTOpacityModel::kNoMousePosition) << "no hover marker before the pointer came";
     EXPECT_FALSE(fresh.vrViewLowResolution());
     EXPECT_FALSE(fresh.curves().clutChanged());
     EXPECT_EQ(fresh.appearance().pointDiameter, 8);

@@ -261,6 +261,7 @@ TEST(ViewController3DTest, AnActionReadsItsOwnSliderNotTheSender) {
 }
 
 TEST(ViewController3DTest, TheEditorPaneTakes200PointsAtTheBottom) {
+    kit::UserDefaults::standard().removeObjectForKey(QLatin1String(ViewController3D::kCLUTPaneHeightKey));
     ViewController3DFixture f;
     ViewController3D& c = f.controller;
     QXSplitView& split = *c.splitview();
@@ -274,6 +275,49 @@ TEST(ViewController3DTest, TheEditorPaneTakes200PointsAtTheBottom) {
     EXPECT_TRUE(c.isCLUTViewHidden());
     EXPECT_EQ(f.editorHeight(), 0) << "the divider at 700: the editor is collapsed";
     EXPECT_EQ(split.sizes().at(0), 700 - split.dividerThickness());
+}
+
+// The user drags the editor from 120 points up to half the window; the height left is kept
+// for the next editor, which a smaller window bounds without forgetting it. Dragged shut, the
+// editor counts as hidden.
+TEST(ViewController3DTest, TheEditorPaneIsDraggedWithinItsBoundsAndKeptForTheNextEditor) {
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    const QString key = QLatin1String(ViewController3D::kCLUTPaneHeightKey);
+    defaults.removeObjectForKey(key);
+    ViewController3DFixture f;
+    ViewController3D& c = f.controller;
+    QXSplitView& split = *c.splitview();
+    const auto pane = [&split] { return split.height() - split.handle(1)->geometry().top(); };
+    c.showCLUT();
+    ASSERT_EQ(pane(), 200);
+    struct Case {
+        const char* name;
+        int dragged;
+        int expected;
+    };
+    for (const Case& d : {Case{"taller", 300, 300}, Case{"beyond half the window", 600, 350},
+                          Case{"below the least", 60, 120}, Case{"back within", 340, 340}}) {
+        SCOPED_TRACE(d.name);
+        split.setPosition(700 - d.dragged, 0);
+        EXPECT_EQ(pane(), d.expected);
+        EXPECT_EQ(defaults.objectForKey(key).toInt(), d.expected);
+        EXPECT_FALSE(c.isCLUTViewHidden());
+    }
+    split.setPosition(700, 0);
+    EXPECT_TRUE(c.isCLUTViewHidden()) << "dragged shut";
+    EXPECT_EQ(defaults.objectForKey(key).toInt(), 340);
+
+    ViewController3DFixture next;
+    next.controller.showCLUT();
+    QXSplitView& nextSplit = *next.controller.splitview();
+    EXPECT_EQ(nextSplit.height() - nextSplit.handle(1)->geometry().top(), 340);
+    ViewController3DFixture small;
+    small.controller.view()->resize(400, 600);
+    small.controller.showCLUT();
+    QXSplitView& smallSplit = *small.controller.splitview();
+    EXPECT_EQ(smallSplit.height() - smallSplit.handle(1)->geometry().top(), 300) << "half the window";
+    EXPECT_EQ(defaults.objectForKey(key).toInt(), 340) << "the user's height is not forgotten";
+    defaults.removeObjectForKey(key);
 }
 
 TEST(ViewController3DTest, EachToggleFlipsItsSliderGroup) {

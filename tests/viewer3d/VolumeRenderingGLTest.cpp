@@ -12,6 +12,7 @@
 #include "viewer3d/QXRenderer3D.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -544,6 +545,45 @@ TEST(VolumeRenderingGLTest, AnOpacityCurveSeparatesOpacityFromColour) {
         v.renderer().updateCLUT(bright, slot);
     EXPECT_FALSE(v.state().opacitySlot());
     EXPECT_EQ(v.frame(), opaque) << "without the opacity curve, the opacity is the largest channel again";
+}
+
+// Curves edited, saved to a file and loaded again after another preset give the same curves
+// and the same picture, shading and blend included.
+TEST(VolumeRenderingGLTest, SavedCurvesLoadedAgainGiveTheSamePicture) {
+    VolumeView v({96, 96});
+    const ReferenceVolume head = makeVolume(40, [](int x, int y, int z) -> std::int16_t {
+        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
+        return r < 10 ? 1200 : r < 15 ? 40 : -1000;
+    });
+    v.show(head);
+    CLUTOpacityModel editor;
+    editor.setDelegate(&v.renderer());
+    QXData record;
+    record.setWidth(head.width);
+    record.setHeight(head.height);
+    record.setDepth(head.depth);
+    record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(head.voxels.data()),
+                                                      qsizetype(head.voxels.size() * 2)));
+    ASSERT_TRUE(editor.updateVolumeDataWithQXData(record));
+    applyCurveFile(std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath("skin"))), editor, v.state());
+    const CurvePoints& skin = editor.curves().curves()[0];
+    editor.movePointAtIndex({0, 1}, skin[1] + QPointF(25, -0.1));
+    const QList<CurvePoints> edited = editor.curves().curves();
+    const QImage before = v.frame();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("edited.json");
+    ASSERT_FALSE(curveFileOf("edited", editor, v.state()).write(path));
+    applyCurveFile(std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath("bone"))), editor, v.state());
+    ASSERT_NE(v.frame(), before);
+
+    const std::variant<CurveFile, QString> loaded = CurveFile::read(path);
+    ASSERT_TRUE(std::holds_alternative<CurveFile>(loaded)) << std::get<QString>(loaded).toStdString();
+    applyCurveFile(std::get<CurveFile>(loaded), editor, v.state());
+    EXPECT_EQ(editor.curves().curves(), edited);
+    EXPECT_TRUE(v.state().shading());
+    EXPECT_EQ(v.frame(), before);
+    editor.setDelegate(nullptr);
 }
 
 // A preset through the editor: every file of the Presets menu reads, drives the opacity by

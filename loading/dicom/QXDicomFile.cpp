@@ -142,6 +142,9 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
         record->_cellSpaceZ = spacingOrOne(decimalValues(view(between)).front());
         record->_hasSpacingBetweenSlices = true;
     }
+    if (const auto thickness = reader.bytes(DCM_SliceThickness))
+        if (const auto values = decimalValues(view(thickness)); !values.empty() && values.front())
+            record->_sliceThickness = usableSpacing(*values.front());
     qCDebug(qxLoading, "cellSX: %f cellSY: %f cellSZ: %f", record->_cellSpaceX, record->_cellSpaceY,
             record->_cellSpaceZ);
 

@@ -69,6 +69,9 @@ public:
     const QString& studyDate() const { return _studyDate; }
     // Whether cellSpaceZ came from SpacingBetweenSlices rather than its default.
     bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
+    // SliceThickness when it is a usable spacing: what a series without positions is
+    // stacked at when SpacingBetweenSlices is absent too.
+    const std::optional<float>& sliceThickness() const { return _sliceThickness; }
     const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
     const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
     // Every window the file suggests, in its order; pairs with a value that is not a
@@ -99,6 +102,7 @@ private:
     float _cellSpaceY = 1;
     float _cellSpaceZ = 1;
     bool _hasSpacingBetweenSlices = false;
+    std::optional<float> _sliceThickness;
     QString _xfer;
     QString _xfer2;
     QString _xferName;

@@ -3,6 +3,7 @@
 #include "kit/core/Log.h"
 #include "loading/ShortList.h"
 #include "loading/VoxelSpacing.h"
+#include "loading/series/SliceSteps.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -34,6 +34,123 @@ struct Usable {
     const SeriesDictionary::FileRead* read;
     qint64 instance;
 };
+
+// Files that can make one volume together: one series, one size, orientation and pixel
+// spacing (a localiser or a reconstruction in another plane lands in a stack of its own).
+struct Stack {
+    QString key;
+    QString series;
+    std::vector<Usable> members;
+};
+
+QString rounded(double value) { return QString::number(value, 'f', 3); }
+
+QString stackKey(const QXDicomFile& r) {
+    QStringList key{r.seriesInstanceUID(), QString::number(r.width()), QString::number(r.height()),
+                    rounded(r.cellSpaceX()), rounded(r.cellSpaceY())};
+    if (const auto& o = r.imageOrientationPatient())
+        for (const double d : *o)
+            key << rounded(d + 0.0);  // -0.000 and 0.000 alike
+    return key.join(QLatin1Char('|'));
+}
+
+QString describe(const Stack& s) {
+    const QXDicomFile& r = *s.members.front().read->record;
+    const QString& description = r.seriesDescription();
+    return QStringLiteral("\"%1\" (%2, %3 x %4)")
+        .arg(description.isEmpty() ? QStringLiteral("no description") : description,
+             s.series.isEmpty() ? QStringLiteral("no series UID") : s.series)
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// What the user is told about the stacks left out: other series, and slices of the chosen
+// series that differ in size, orientation or pixel spacing.
+QString otherStacks(const std::vector<Stack>& stacks, const Stack& chosen) {
+    QStringList seriesUIDs;
+    qsizetype otherSeries = 0, sameSeries = 0;
+    for (const Stack& s : stacks) {
+        if (!seriesUIDs.contains(s.series))
+            seriesUIDs << s.series;
+        if (&s == &chosen)
+            continue;
+        (s.series == chosen.series ? sameSeries : otherSeries) += static_cast<qsizetype>(s.members.size());
+    }
+    QStringList told;
+    if (seriesUIDs.size() > 1)
+        told << QStringLiteral("The files hold %1 series; opened %2 with %3, and left out %4 of other series.")
+                    .arg(seriesUIDs.size())
+                    .arg(describe(chosen), files(static_cast<qsizetype>(chosen.members.size())), files(otherSeries));
+    if (sameSeries > 0)
+        told << QStringLiteral("%1 of the series left out: they differ from the %2 opened in size, orientation or "
+                               "pixel spacing.")
+                    .arg(files(sameSeries), files(static_cast<qsizetype>(chosen.members.size())));
+    return told.join(QLatin1Char('\n'));
+}
+
+// Positions closer than this along the normal are the same position.
+constexpr double kSamePosition = 1e-3;
+
+struct PositionOrder {
+    std::vector<Usable> slices;  // ascending along the normal
+    QStringList samePosition;    // files left out: an earlier slice lies where they lie
+    SliceSteps steps;
+};
+
+// The slices ascending along the normal of their orientation, ties by instance number and
+// then by their place in the list; none when a slice has no position, the orientation gives
+// no normal, or all slices lie at one position (the instance numbers order them then).
+std::optional<PositionOrder> orderByPosition(const std::vector<Usable>& series) {
+    const auto& orientation = series.front().read->record->imageOrientationPatient();
+    const std::optional<Vector3> normal = orientation ? sliceNormal(*orientation) : std::nullopt;
+    if (!normal)
+        return std::nullopt;
+    struct Placed {
+        Usable usable;
+        double along;
+        Vector3 position;
+    };
+    std::vector<Placed> placed;
+    for (const Usable& u : series) {
+        const auto& p = u.read->record->imagePositionPatient();
+        if (!p)
+            return std::nullopt;
+        const double along = (*p)[0] * (*normal)[0] + (*p)[1] * (*normal)[1] + (*p)[2] * (*normal)[2];
+        if (!std::isfinite(along))
+            return std::nullopt;
+        placed.push_back({u, along, *p});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.along != b.along)
+            return a.along < b.along;
+        return a.usable.instance != b.usable.instance ? a.usable.instance < b.usable.instance
+                                                      : a.usable.read->index < b.usable.read->index;
+    });
+    if (placed.back().along - placed.front().along < kSamePosition)
+        return std::nullopt;
+    PositionOrder order;
+    std::vector<double> along;
+    std::vector<Vector3> positions;
+    for (const Placed& p : placed) {
+        if (!along.empty() && p.along - along.back() < kSamePosition) {
+            order.samePosition << fileName(p.usable.read->path);
+            continue;
+        }
+        order.slices.push_back(p.usable);
+        along.push_back(p.along);
+        positions.push_back(p.position);
+    }
+    order.steps = surveySliceSteps(along, positions, *normal);
+    return order;
+}
+
+// The spacing a series gets without positions to measure: SpacingBetweenSlices, else
+// SliceThickness, else 1 mm.
+float attributeSpacing(const QXDicomFile& first) {
+    if (first.hasSpacingBetweenSlices())
+        return first.cellSpaceZ();
+    return first.sliceThickness().value_or(1.0f);
+}
 
 constexpr qsizetype kGapsShown = 5;
 
@@ -66,23 +183,42 @@ QString missingInstances(const std::vector<Usable>& stacked) {
              missing == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
+// Stacks by instance number, as a series without positions must be: one file per number
+// (the first in the list), ascending; the gaps named. Returns what the user is told.
+QStringList stackByInstance(std::vector<Usable>& series) {
+    QStringList notices;
+    std::stable_sort(series.begin(), series.end(), [](const Usable& a, const Usable& b) {
+        return a.instance != b.instance ? a.instance < b.instance : a.read->index < b.read->index;
+    });
+    QStringList duplicates;
+    auto last = std::unique(series.begin(), series.end(), [&](const Usable& a, const Usable& b) {
+        if (a.instance != b.instance)
+            return false;
+        duplicates << fileName(b.read->path);
+        return true;
+    });
+    series.erase(last, series.end());
+    if (!duplicates.isEmpty())
+        notices << QStringLiteral("%1 left out because another file has the same instance number: %2.")
+                       .arg(files(duplicates.size()), shortList(duplicates));
+    if (const QString gaps = missingInstances(series); !gaps.isEmpty())
+        notices << gaps;
+    return notices;
+}
+
 }  // namespace
 
 double sliceDistance(const QXDicomFile& first, const QXDicomFile& second) {
     const auto& a = first.imagePositionPatient();
     const auto& b = second.imagePositionPatient();
     const auto& o = first.imageOrientationPatient();
-    if (!a || !b || !o)
-        return 0;
-    const auto& d = *o;
-    const double normal[3] = {d[1] * d[5] - d[2] * d[4], d[2] * d[3] - d[0] * d[5], d[0] * d[4] - d[1] * d[3]};
-    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (!(length > 0) || !std::isfinite(length))
+    const std::optional<Vector3> normal = o ? sliceNormal(*o) : std::nullopt;
+    if (!a || !b || !normal)
         return 0;
     double along = 0;
     for (int i = 0; i < 3; ++i)
-        along += ((*b)[i] - (*a)[i]) * normal[i];
-    const double distance = std::abs(along) / length;
+        along += ((*b)[i] - (*a)[i]) * (*normal)[i];
+    const double distance = std::abs(along);
     return std::isfinite(distance) ? distance : 0;
 }
 
@@ -91,92 +227,64 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     QStringList notices;
 
     QStringList skipped;
-    std::map<QString, std::vector<Usable>> bySeries;
+    std::vector<Stack> stacks;
     for (const auto& read : reads) {
         if (!read.record || !read.record->data()) {
             skipped << QStringLiteral("%1 (%2)").arg(fileName(read.path), skipReason(read.record));
             continue;
         }
-        bySeries[read.record->seriesInstanceUID()].push_back({&read, read.record->instanceNumberValue()});
+        const QString key = stackKey(*read.record);
+        auto stack = std::find_if(stacks.begin(), stacks.end(), [&key](const Stack& s) { return s.key == key; });
+        if (stack == stacks.end())
+            stack = stacks.insert(stacks.end(), Stack{key, read.record->seriesInstanceUID(), {}});
+        stack->members.push_back({&read, read.record->instanceNumberValue()});
     }
     if (!skipped.isEmpty())
         notices << QStringLiteral("%1 skipped: %2.").arg(files(skipped.size()), shortList(skipped));
-    if (bySeries.empty()) {
+    if (stacks.empty()) {
         result.refusal = reads.empty() ? QStringLiteral("No file to open.")
                                        : QStringLiteral("None of the %1 gave an image to show: %2.")
                                              .arg(files(static_cast<qsizetype>(reads.size())), shortList(skipped));
         return result;
     }
 
-    // Stacking two series by instance number would interleave them into one wrong volume.
-    auto chosen = std::max_element(bySeries.begin(), bySeries.end(),
-                                   [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-    std::vector<Usable> series = std::move(chosen->second);
-    if (bySeries.size() > 1) {
-        qsizetype others = 0;
-        for (const auto& [uid, members] : bySeries)
-            if (&members != &chosen->second)
-                others += static_cast<qsizetype>(members.size());
-        const QString& description = series.front().read->record->seriesDescription();
-        notices << QStringLiteral("The files hold %1 series; opened \"%2\" (%3) with %4, and left out %5 of other series.")
-                       .arg(bySeries.size())
-                       .arg(description.isEmpty() ? QStringLiteral("no description") : description,
-                            chosen->first.isEmpty() ? QStringLiteral("no series UID") : chosen->first,
-                            files(static_cast<qsizetype>(series.size())), files(others));
-    }
-
-    // One file per instance number, the first in the list; then ascending numeric order.
-    std::stable_sort(series.begin(), series.end(), [](const Usable& a, const Usable& b) {
-        return a.instance != b.instance ? a.instance < b.instance : a.read->index < b.read->index;
+    // Stacking two series, or slices of another size, orientation or pixel spacing, into one
+    // volume would give a wrong one: the largest stack is opened, the others named.
+    const auto chosen = std::max_element(stacks.begin(), stacks.end(), [](const Stack& a, const Stack& b) {
+        return a.members.size() < b.members.size();
     });
-    QStringList duplicates;
-    if (reads.size() > 1) {
-        auto last = std::unique(series.begin(), series.end(), [&](const Usable& a, const Usable& b) {
-            if (a.instance != b.instance)
-                return false;
-            duplicates << fileName(b.read->path);
-            return true;
-        });
-        series.erase(last, series.end());
-    }
-    if (!duplicates.isEmpty())
-        notices << QStringLiteral("%1 left out because another file has the same instance number: %2.")
-                       .arg(files(duplicates.size()), shortList(duplicates));
+    std::vector<Usable> series = chosen->members;
+    if (const QString others = otherStacks(stacks, *chosen); !others.isEmpty())
+        notices << others;
 
     const QXDicomFile& first = *series.front().read->record;
-    for (const Usable& u : series) {
-        const QXDicomFile& r = *u.read->record;
-        if (r.width() != first.width() || r.height() != first.height()) {
-            result.refusal = QStringLiteral("The slices differ in size: %1 is %2 x %3, but %4 is %5 x %6.")
-                                 .arg(fileName(u.read->path)).arg(r.width()).arg(r.height())
-                                 .arg(fileName(series.front().read->path)).arg(first.width()).arg(first.height());
-            return result;
-        }
-        if (isColour(r) != isColour(first)) {
+    for (const Usable& u : series)
+        if (isColour(*u.read->record) != isColour(first)) {
             result.refusal = QStringLiteral("The series mixes colour and grey images: %1 is %2, but %3 is %4.")
-                                 .arg(fileName(u.read->path), r.photinterpret(),
+                                 .arg(fileName(u.read->path), u.read->record->photinterpret(),
                                       fileName(series.front().read->path), first.photinterpret());
             return result;
         }
+
+    if (reads.size() == 1) {
+        result.slices.push_back(series.front().read->record);
+    } else if (std::optional<PositionOrder> byPosition = orderByPosition(series)) {
+        if (!byPosition->samePosition.isEmpty())
+            notices << QStringLiteral("%1 left out because another file lies at the same position: %2.")
+                           .arg(files(byPosition->samePosition.size()), shortList(byPosition->samePosition));
+        notices << byPosition->steps.warnings;
+        for (const Usable& u : byPosition->slices)
+            result.slices.push_back(u.read->record);
+        if (const auto spacing = usableSpacing(byPosition->steps.median))
+            result.cellSpaceZ = *spacing;
+        else
+            result.cellSpaceZ = attributeSpacing(first);
+    } else {
+        notices << stackByInstance(series);
+        for (const Usable& u : series)
+            result.slices.push_back(u.read->record);
+        result.cellSpaceZ = attributeSpacing(first);
     }
-
-    for (qsizetype k = 0; reads.size() > 1 && k < static_cast<qsizetype>(series.size()); ++k)
-        if (series[static_cast<std::size_t>(k)].instance != k + 1) {
-            qCDebug(qxLoading, "instance numbers are not 1 ... %d; slices stacked in ascending order from %lld",
-                    static_cast<int>(series.size()), static_cast<long long>(series.front().instance));
-            break;
-        }
-
-    if (const QString gaps = missingInstances(series); !gaps.isEmpty())
-        notices << gaps;
-
-    for (const Usable& u : series)
-        result.slices.push_back(u.read->record);
-    result.cellSpaceZ = first.cellSpaceZ();
-    // CT series often lack SpacingBetweenSlices; the positions of the slices tell it then.
-    if (!first.hasSpacingBetweenSlices() && result.slices.size() >= 2)
-        if (const auto d = usableSpacing(sliceDistance(first, *result.slices[1])))
-            result.cellSpaceZ = *d;
     result.notice = notices.join(QLatin1Char('\n'));
     return result;
 }

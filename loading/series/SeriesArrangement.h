@@ -20,10 +20,14 @@ struct SeriesArrangement {
 };
 
 // Arranges what the files of a load gave. Unreadable files and records without pixels are
-// skipped; of several series the one with the most files is kept; of files sharing an
-// instance number the first in the list is kept; the rest are stacked in ascending numeric
-// order of instance number. Records of unequal size, or colour mixed with grey, are
-// refused. A load of a single file stacks that file whatever its instance number.
+// skipped. The rest fall into stacks, one per series, size, orientation and pixel spacing;
+// the largest is kept and the others are named. Its slices are stacked by their position
+// along the normal of their orientation, ascending, at the median step, with a warning for
+// missing slices, uneven steps and a gantry tilt; of slices at one position the first (by
+// instance number, then place in the list) is kept. Without positions (or all at one) they
+// are stacked by instance number as the files number them, at SpacingBetweenSlices, else
+// SliceThickness, else 1 mm; of files sharing an instance number the first is kept. Colour
+// mixed with grey is refused. A load of a single file stacks that file.
 SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads);
 
 // The distance between two slices along the slice normal, from their ImagePositionPatient

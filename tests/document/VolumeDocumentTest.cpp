@@ -157,11 +157,11 @@ TEST(VolumeDocumentTest, ATakenOverSeriesDictionaryOpensAsTheLoadOfItsFolderDoes
     QTemporaryDir dir;
     ASSERT_TRUE(series::writeSeries(dir.filePath("three"), 3));
     ASSERT_TRUE(series::writeSeries(dir.filePath("one"), 1));
-    series::Slice wide;
-    wide.instance = 3;
-    wide.width = 5;
+    series::Slice colour;
+    colour.instance = 3;
+    colour.photometric = "RGB";
     ASSERT_TRUE(series::writeSeries(dir.filePath("mixed"), 2));
-    ASSERT_TRUE(series::write(dir.filePath("mixed/slice3.dcm"), wide));
+    ASSERT_TRUE(series::write(dir.filePath("mixed/slice3.dcm"), colour));
     QStringList reversed = series::seriesFiles(dir.filePath("three"), 3);
     std::reverse(reversed.begin(), reversed.end());
 
@@ -173,7 +173,7 @@ TEST(VolumeDocumentTest, ATakenOverSeriesDictionaryOpensAsTheLoadOfItsFolderDoes
     const Case cases[] = {
         {"three files read last first", reversed, dir.filePath("three")},
         {"one file", series::seriesFiles(dir.filePath("one"), 1), dir.filePath("one")},
-        {"slices of two sizes", series::seriesFiles(dir.filePath("mixed"), 3), {}},
+        {"colour and grey slices", series::seriesFiles(dir.filePath("mixed"), 3), {}},
         {"nothing read", {}, {}},
     };
     for (const Case& c : cases) {

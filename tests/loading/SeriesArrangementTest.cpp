@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 struct File {
@@ -25,6 +28,7 @@ bool writeJpeg2000Colour(const QString& path, const series::Slice& s) {
                       fixture::image(s.width, s.height,
                                      {{DCM_SeriesInstanceUID, s.seriesUID},
                                       {DCM_InstanceNumber, std::to_string(s.instance.value_or(1))},
+                                      {DCM_ImageOrientationPatient, s.orientation}, {DCM_PixelSpacing, "0.5\\0.5"},
                                       {DCM_PhotometricInterpretation, "YBR_RCT"}, {DCM_SamplesPerPixel, "3"},
                                       {DCM_BitsAllocated, "8"}, {DCM_BitsStored, "8"}, {DCM_HighBit, "7"},
                                       {DCM_PlanarConfiguration, "0"}}),
@@ -115,10 +119,10 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
          {{"junk.dcm", {}, true}, {"ybr.dcm", unsupported}},
          {},
          {"None of the 2 files", "junk.dcm", "ybr.dcm"}},
-        {"slices of different sizes are refused",
-         {{"one.dcm", numbered(1)}, {"wide.dcm", wide}},
-         {},
-         {"wide.dcm is 5 x 3", "one.dcm is 4 x 3"}},
+        {"slices of another size make a stack of their own, left out and counted",
+         {{"one.dcm", numbered(1)}, {"wide.dcm", wide}, {"two.dcm", numbered(3)}},
+         {1, 3},
+         {"1 file of the series left out", "differ from the 2 files opened in size"}},
         {"colour mixed with grey is refused",
          {{"one.dcm", numbered(1)}, {"rgb.dcm", colour}},
          {},
@@ -148,18 +152,91 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
     }
 }
 
-TEST(SeriesArrangementTest, TheSliceSpacingComesFromTheAttributeOrElseFromThePositions) {
+// Slices are stacked by their positions along the normal, whatever their instance numbers
+// or the order of the files; what is odd about the positions is told with its size.
+TEST(SeriesArrangementTest, SlicesAreStackedByTheirPositions) {
+    const auto at = [](int instance, double z, double y = 0) {
+        series::Slice s = numbered(instance, z);
+        s.y = y;
+        return s;
+    };
+    series::Slice sagittal = at(9, 1);
+    sagittal.orientation = "0\\1\\0\\0\\0\\-1";
+    series::Slice unpositioned = at(3, 0);
+    unpositioned.positioned = false;
+    const double tilt = std::tan(15 * std::numbers::pi / 180);
+    const struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<int> stacked;
+        float spacing;
+        std::vector<const char*> told;  // empty: nothing told
+    } cases[] = {
+        {"numbers in order", {{"a", at(1, 0)}, {"b", at(2, 2)}, {"c", at(3, 4)}}, {1, 2, 3}, 2, {}},
+        {"numbers against the positions", {{"a", at(1, 4)}, {"b", at(2, 2)}, {"c", at(3, 0)}}, {3, 2, 1}, 2, {}},
+        {"files listed against the positions", {{"c", at(3, 4)}, {"a", at(1, 0)}, {"b", at(2, 2)}}, {1, 2, 3}, 2, {}},
+        {"numbers that restart", {{"a", at(1, 0)}, {"b", at(2, 2)}, {"c", at(1, 4)}, {"d", at(2, 6)}}, {1, 2, 1, 2}, 2, {}},
+        {"a missing slice",
+         {{"a", at(1, 0)}, {"b", at(2, 2)}, {"c", at(3, 4)}, {"e", at(5, 8)}, {"f", at(6, 10)}},
+         {1, 2, 3, 5, 6},
+         2,
+         {"Slices are missing", "jump by 4 mm between 4 mm and 8 mm (about 1 slice missing)", "steps are 2 mm"}},
+        {"uneven steps",
+         {{"a", at(1, 0)}, {"b", at(2, 2)}, {"c", at(3, 4.5)}, {"d", at(4, 6.5)}},
+         {1, 2, 3, 4},
+         2,
+         {"unevenly spaced", "from 2 mm to 2.5 mm"}},
+        {"a gantry tilt",
+         {{"a", at(1, 0, 0)}, {"b", at(2, 2, 2 * tilt)}, {"c", at(3, 4, 4 * tilt)}},
+         {1, 2, 3},
+         2,
+         {"tilted by 15.0 degrees", "drift 1.072 mm"}},
+        {"two files at one position",
+         {{"a", at(1, 0)}, {"late", at(5, 2)}, {"b", at(2, 2)}, {"c", at(3, 4)}},
+         {1, 2, 3},
+         2,
+         {"1 file left out because another file lies at the same position: late"}},
+        {"a localiser in another plane",
+         {{"a", at(1, 0)}, {"loc", sagittal}, {"b", at(2, 2)}, {"c", at(3, 4)}},
+         {1, 2, 3},
+         2,
+         {"1 file of the series left out", "orientation"}},
+        {"a slice without a position stacks by number", {{"a", at(2, 0)}, {"b", at(1, 2)}, {"c", unpositioned}},
+         {1, 2, 3},
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const SeriesArrangement a = arrangeSeries(readAll(dir, c.files));
+        EXPECT_EQ(stackedInstances(a), c.stacked);
+        EXPECT_FLOAT_EQ(a.cellSpaceZ, c.spacing);
+        if (c.told.empty()) {
+            EXPECT_TRUE(a.notice.isEmpty()) << a.notice.toStdString();
+        }
+        for (const char* text : c.told)
+            EXPECT_TRUE(a.notice.contains(QString::fromUtf8(text))) << text << " not in: " << a.notice.toStdString();
+    }
+}
+
+TEST(SeriesArrangementTest, TheSliceSpacingComesFromThePositionsOrElseFromTheAttributes) {
     const struct {
         const char* what;
         std::optional<std::string> spacingBetweenSlices;
         double zStep;
         int slices;
         float expected;
+        std::optional<std::string> sliceThickness = std::nullopt;
+        bool positioned = true;
     } cases[] = {
-        {"the attribute wins", "3.0", 2.0, 2, 3.0f},
-        {"without it, the distance of the first two positions", std::nullopt, 2.5, 3, 2.5f},
-        {"positions going down give a positive distance", std::nullopt, -0.625, 2, 0.625f},
+        {"the positions win over the attribute", "3.0", 2.0, 2, 2.0f},
+        {"without it, the step of the positions", std::nullopt, 2.5, 3, 2.5f},
+        {"positions going down give a positive step", std::nullopt, -0.625, 2, 0.625f},
         {"equal positions leave the default", std::nullopt, 0.0, 2, 1.0f},
+        {"equal positions take the attribute", "3.0", 0.0, 2, 3.0f},
+        {"equal positions take the slice thickness after it", std::nullopt, 0.0, 2, 1.25f, "1.25"},
+        {"no positions take the slice thickness", std::nullopt, 2.0, 3, 1.25f, "1.25", false},
         {"one slice leaves the default", std::nullopt, 2.0, 1, 1.0f},
         {"positions too far apart for a float leave the default", std::nullopt, 1e300, 2, 1.0f},
         {"positions too close for a float leave the default", std::nullopt, 1e-300, 2, 1.0f},
@@ -174,6 +251,8 @@ TEST(SeriesArrangementTest, TheSliceSpacingComesFromTheAttributeOrElseFromThePos
         for (int k = 1; k <= c.slices; ++k) {
             series::Slice s = numbered(k, c.zStep * (k - 1));
             s.spacingBetweenSlices = c.spacingBetweenSlices;
+            s.sliceThickness = c.sliceThickness;
+            s.positioned = c.positioned;
             files.push_back({names[static_cast<std::size_t>(k - 1)].c_str(), s});
         }
         EXPECT_FLOAT_EQ(arrangeSeries(readAll(dir, files)).cellSpaceZ, c.expected);

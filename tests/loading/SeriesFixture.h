@@ -21,6 +21,10 @@ struct Slice {
     std::optional<int> instance;  // absent: no InstanceNumber
     std::string seriesUID = "1.2.826.0.1.3680043.10.1143.9.1";
     double z = 0;                 // ImagePositionPatient along the normal of an axial slice
+    double y = 0;                 // and across it, along the columns
+    bool positioned = true;       // false: no ImagePositionPatient
+    std::string orientation = "1\\0\\0\\0\\1\\0";
+    std::optional<std::string> sliceThickness;
     int width = 4;
     int height = 3;
     std::string photometric = "MONOCHROME2";
@@ -51,8 +55,10 @@ inline bool write(const QString& path, const Slice& s) {
         {DCM_SeriesInstanceUID, s.seriesUID},
         {DCM_SeriesDescription, "Fixture " + s.seriesUID.substr(s.seriesUID.size() - 1)},
         {DCM_InstanceNumber, s.instance ? std::optional(std::to_string(*s.instance)) : std::nullopt},
-        {DCM_ImagePositionPatient, "0\\0\\" + decimal(s.z)},
-        {DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0"},
+        {DCM_ImagePositionPatient,
+         s.positioned ? std::optional("0\\" + decimal(s.y) + "\\" + decimal(s.z)) : std::nullopt},
+        {DCM_ImageOrientationPatient, s.orientation},
+        {DCM_SliceThickness, s.sliceThickness},
         {DCM_PixelSpacing, "0.5\\0.5"},
         {DCM_PhotometricInterpretation, s.photometric},
         {DCM_SpacingBetweenSlices, s.spacingBetweenSlices},

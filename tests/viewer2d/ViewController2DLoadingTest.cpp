@@ -160,11 +160,11 @@ TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
         QFile file(f.path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    series::Slice wide;
-    wide.instance = 2;
-    wide.width = 5;
+    series::Slice colour;
+    colour.instance = 2;
+    colour.photometric = "RGB";
     ASSERT_TRUE(series::writeSeries(f.path("mixed"), 1));
-    ASSERT_TRUE(series::write(f.path("mixed/wide.dcm"), wide));
+    ASSERT_TRUE(series::write(f.path("mixed/rgb.dcm"), colour));
 
     const struct {
         const char* path;
@@ -174,7 +174,7 @@ TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
         {"scan.zip", "It is a .zip file", "Unzip this file before importing"},
         {"notes.txt", "It is not .dcm file", "The file extension must be .dcm"},
         {"empty", "No .dcm file in this folder", "end in .dcm"},
-        {"mixed", "The series could not be opened", "wide.dcm is 5 x 3"},
+        {"mixed", "The series could not be opened", "rgb.dcm is RGB"},
     };
     const auto shown = f.renderer().data();
     const auto dictionary = f.c().dicomDictionary();

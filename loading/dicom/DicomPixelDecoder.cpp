@@ -210,9 +210,13 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
         return status.good();
     };
 
-    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB.
+    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB. Grey
+    // stays grey through every decoder, and DCMTK's JPEG decoders decode the whole frame to
+    // tell the model: asking them for a grey image would decode it twice.
     OFString modelName;
-    if (!decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
+    const bool grey = dataset.findAndGetOFString(DCM_PhotometricInterpretation, modelName).good() &&
+                      (modelName == "MONOCHROME2" || modelName == "MONOCHROME1");
+    if (!grey && !decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
         return decoded;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
                                   [&](const Row& r) { return r.name == modelName.c_str(); });

@@ -94,7 +94,8 @@ std::optional<std::string> decodeInto(const fs::path& path, std::uint8_t* slot, 
     if (bytes != frame)
         return "a frame of " + std::to_string(bytes) + " bytes where the series has " + std::to_string(frame);
     DcmDataset& dataset = *file.getDataset();
-    ensureDecodersRegistered(dataset.getOriginalXfer());
+    if (!ensureDecodersRegistered(dataset.getOriginalXfer()))
+        return std::string("no decoder for ") + DcmXfer(dataset.getOriginalXfer()).getXferName();
     Uint32 startFragment = 0;
     OFString colorModel;
     if (const OFCondition status = pixels->getUncompressedFrame(&dataset, 0, startFragment, slot, slotBytes, colorModel);

@@ -2,6 +2,8 @@
 
 #include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 
+#include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
 
 #include <algorithm>
@@ -35,12 +37,22 @@ constexpr std::array kFamilies{
     Row{EXS_JPEG2000, registerOnce<DJPEG2KDecoderRegistration>},
     Row{EXS_JPEGLSLossless, registerOnce<DJLSDecoderRegistration>},
     Row{EXS_JPEGLSLossy, registerOnce<DJLSDecoderRegistration>},
+    // The IJG decoders DCMTK ships, with its default of turning YBR_FULL colour into RGB.
+    Row{EXS_JPEGProcess1, registerOnce<DJDecoderRegistration>},
+    Row{EXS_JPEGProcess2_4, registerOnce<DJDecoderRegistration>},
+    Row{EXS_JPEGProcess14, registerOnce<DJDecoderRegistration>},
+    Row{EXS_JPEGProcess14SV1, registerOnce<DJDecoderRegistration>},
+    Row{EXS_RLELossless, registerOnce<DcmRLEDecoderRegistration>},
 };
 
 }  // namespace
 
-void ensureDecodersRegistered(E_TransferSyntax xfer) {
+bool ensureDecodersRegistered(E_TransferSyntax xfer) {
+    if (xfer == EXS_Unknown)
+        return false;
     const auto row = std::find_if(kFamilies.begin(), kFamilies.end(), [xfer](const Row& r) { return r.xfer == xfer; });
-    if (row != kFamilies.end())
-        row->ensure();
+    if (row == kFamilies.end())
+        return !DcmXfer(xfer).isEncapsulated();
+    row->ensure();
+    return true;
 }

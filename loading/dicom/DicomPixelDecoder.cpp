@@ -1,7 +1,6 @@
 #include "loading/dicom/DicomPixelDecoder.h"
 
 #include "kit/core/Log.h"
-#include "loading/dicom/DecoderRegistry.h"
 #include "loading/series/SliceArena.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -196,15 +195,28 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
     };
     if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
         return decoded;
-    ensureDecodersRegistered(dataset.getOriginalXfer());
     DcmElement* element = nullptr;
     if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
         return decoded;
     auto& pixels = static_cast<DcmPixelData&>(*element);
 
-    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB.
+    // A damaged compressed stream is named with the decoder's reason. The JPEG decoders decode
+    // the first frame already to learn its colour model.
+    const DcmXfer xfer(dataset.getOriginalXfer());
+    const auto decodes = [&](const OFCondition& status) {
+        if (status.bad() && xfer.isEncapsulated())
+            decoded.problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
+                                  .arg(QString::fromLatin1(xfer.getXferName()), QString::fromLatin1(status.text()));
+        return status.good();
+    };
+
+    // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB. Grey
+    // stays grey through every decoder, and DCMTK's JPEG decoders decode the whole frame to
+    // tell the model: asking them for a grey image would decode it twice.
     OFString modelName;
-    if (pixels.getDecompressedColorModel(&dataset, modelName).bad())
+    const bool grey = dataset.findAndGetOFString(DCM_PhotometricInterpretation, modelName).good() &&
+                      (modelName == "MONOCHROME2" || modelName == "MONOCHROME1");
+    if (!grey && !decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
         return decoded;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
                                   [&](const Row& r) { return r.name == modelName.c_str(); });
@@ -224,7 +236,7 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
     // their decoder.
     Uint16 samplesPerPixel = 1;
     dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
-    if (!DcmXfer(dataset.getOriginalXfer()).isEncapsulated() && pixels.getLength() < frameSize)
+    if (!xfer.isEncapsulated() && pixels.getLength() < frameSize)
         return refuse(QStringLiteral("its pixel data hold %1 bytes, but %2 need %3")
                           .arg(pixels.getLength())
                           .arg(pixelsText(layout, samplesPerPixel))
@@ -232,11 +244,12 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
 
     // Only the first frame is decoded, straight into the memory that becomes the image: the
     // series' arena when it has a slot for a 16-bit grey slice, else a buffer of its own.
+    // The toolkit's decoders write no further than the buffer size they are given.
     const Uint32 bufferSize = frameSize + (frameSize & 1);
     const auto decodeInto = [&](char* memory) {
         Uint32 startFragment = 0;
         OFString decodedModel;
-        return pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel).good() &&
+        return decodes(pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel)) &&
                decodedModel == modelName;
     };
     const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();

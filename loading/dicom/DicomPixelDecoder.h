@@ -42,6 +42,7 @@ struct DecodedFrame {
 // says after decoding (PlanarConfiguration): a decoder that gives colour by pixel says so
 // there. With an arena, 16-bit monochrome samples are decoded into the slot of that instance
 // number when it has one. Uncompressed pixel data must hold the frame before any memory is
-// taken for it; memory that cannot be had gives no data too.
+// taken for it; memory that cannot be had gives no data too. The decoders of the data set's
+// syntax must be registered already (ensureDecodersRegistered).
 DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena = nullptr,
                               long long instance = 0);

@@ -2,6 +2,7 @@
 
 #include "kit/core/Log.h"
 #include "loading/DecimalText.h"
+#include "loading/dicom/DecoderRegistry.h"
 #include "loading/dicom/DicomFileStart.h"
 #include "loading/dicom/DicomPixelDecoder.h"
 #include "loading/dicom/DicomTextReader.h"
@@ -16,6 +17,7 @@
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrmb.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
@@ -66,7 +68,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, 
     const QByteArray name = path.toUtf8();
     if (file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
         return nullptr;
-    return fromDataset(*file.getDataset(), arena);
+    return fromFile(file, arena);
 }
 
 std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
@@ -81,10 +83,11 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
     file.transferEnd();
     if (status.bad())
         return nullptr;
-    return fromDataset(*file.getDataset(), nullptr);
+    return fromFile(file, nullptr);
 }
 
-std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, SliceArena* arena) {
+std::shared_ptr<QXDicomFile> QXDicomFile::fromFile(DcmFileFormat& file, SliceArena* arena) {
+    DcmDataset& dataset = *file.getDataset();
     if (!dcmDataDict.isDictionaryLoaded())
         qCDebug(qxLoading, "no data dictionary loaded");
     DicomTextReader reader(dataset);
@@ -180,11 +183,19 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
     qCDebug(qxLoading, "slope: %f intercept: %f", layout.rescale ? layout.rescale->slope : 1.0f,
             layout.rescale ? layout.rescale->intercept : 0.0f);
 
-    const DcmXfer xfer(dataset.getOriginalXfer());
-    const std::string_view uid = xfer.getXferID();
+    // The syntax the toolkit read the data set in, unless the meta header names one that the
+    // toolkit does not know: it then reads the data set as it guesses (explicit little endian),
+    // and only the header tells that the pixels are, say, JPEG XL.
+    const E_TransferSyntax xfer = dataset.getOriginalXfer();
+    std::string_view uid = DcmXfer(xfer).getXferID();
+    OFString declared;
+    const bool declaresUnknown = file.getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, declared).good() &&
+                                 !declared.empty() && DcmXfer(declared.c_str()).getXfer() == EXS_Unknown;
+    if (declaresUnknown)
+        uid = std::string_view(declared.c_str(), declared.length());
     const TransferSyntaxNames names = transferSyntaxNames(uid);
     record->_xfer = fromAscii(uid);
-    record->_xferName = fromAscii(xfer.getXferName());
+    record->_xferName = fromAscii(names.name);
     record->_xfer2 = fromAscii(names.xfer2);
     record->_xferKeyword = fromAscii(names.keyword);
     qCDebug(qxLoading, "xferID: %s name: %s keyword: %s", qPrintable(record->_xfer), qPrintable(record->_xferName),
@@ -196,6 +207,10 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromDataset(DcmDataset& dataset, Slice
     Uint16 pixelRepresentation = 0;
     dataset.findAndGetUint16(DCM_PixelRepresentation, pixelRepresentation);
     layout.isSigned = pixelRepresentation == 1;
+    if (declaresUnknown || !ensureDecodersRegistered(xfer)) {
+        record->_pixelProblem = QStringLiteral("%1 is not supported").arg(record->_xferName);
+        return record;
+    }
     DecodedFrame frame = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue());
     record->_data = std::move(frame.data);
     record->_pixelProblem = std::move(frame.problem);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class DcmDataset;
+class DcmFileFormat;
 class SliceArena;
 
 // The record of one DICOM file: its header fields as text and numbers with fixed defaults,
@@ -38,8 +38,9 @@ public:
     float wl() const { return _wl.load(std::memory_order_relaxed); }
     float ww() const { return _ww.load(std::memory_order_relaxed); }
     const VoxelBuffer& data() const { return _data; }
-    // Without data: why, when it is more than the pixels failing to decode (pixel data too
-    // short for the image, or memory that could not be had).
+    // Without data: why, when it is more than the pixels failing to decode (a transfer syntax
+    // the reader does not decode, named; pixel data too short for the image or whose
+    // compressed stream is damaged; memory that could not be had).
     const QString& pixelProblem() const { return _pixelProblem; }
     const QString& patientName() const { return _patientName; }
     const QString& patientID() const { return _patientID; }
@@ -82,7 +83,7 @@ public:
     void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
 
 private:
-    static std::shared_ptr<QXDicomFile> fromDataset(DcmDataset& dataset, SliceArena* arena);
+    static std::shared_ptr<QXDicomFile> fromFile(DcmFileFormat& file, SliceArena* arena);
 
     std::uint64_t _width = 0;
     std::uint64_t _height = 0;

@@ -1,7 +1,10 @@
 #include "loading/dicom/TransferSyntaxNames.h"
 
+#include <dcmtk/dcmdata/dcxfer.h>
+
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -9,9 +12,11 @@ struct Row {
     std::string_view uid;
     std::string_view xfer2;
     std::string_view keyword;
+    std::string_view name = {};  // only for the syntaxes DCMTK 3.6.7 does not know
 };
 
-// DCMTK 3.6.7 knows no keywords, so they are kept here, for the syntaxes it can read.
+// DCMTK 3.6.7 knows no keywords, so they are kept here, for the syntaxes it can read and for
+// the newer ones a file may name, which a refusal must call by their name.
 constexpr std::string_view kOther = "OTHER";
 constexpr std::array kTransferSyntaxes{
     Row{"1.2.840.10008.1.2.4.90", "JPEG2000Lossless", "JPEG2000Lossless"},
@@ -23,13 +28,13 @@ constexpr std::array kTransferSyntaxes{
     Row{"1.2.840.10008.1.2.2", "BigEndian", "ExplicitVRBigEndian"},
     Row{"1.2.840.10008.1.2.4.50", "JPEGBaseline", "JPEGBaseline8Bit"},
     Row{"1.2.840.10008.1.2.1.99", kOther, "DeflatedExplicitVRLittleEndian"},
-    Row{"1.2.840.10008.1.2.4.51", kOther, "JPEGExtended12Bit"},
+    Row{"1.2.840.10008.1.2.4.51", "JPEGExtended", "JPEGExtended12Bit"},
     Row{"1.2.840.10008.1.2.4.52", kOther, "JPEGExtended35"},
     Row{"1.2.840.10008.1.2.4.53", kOther, "JPEGSpectralSelectionNonHierarchical68"},
     Row{"1.2.840.10008.1.2.4.54", kOther, "JPEGSpectralSelectionNonHierarchical79"},
     Row{"1.2.840.10008.1.2.4.55", kOther, "JPEGFullProgressionNonHierarchical1012"},
     Row{"1.2.840.10008.1.2.4.56", kOther, "JPEGFullProgressionNonHierarchical1113"},
-    Row{"1.2.840.10008.1.2.4.57", kOther, "JPEGLossless"},
+    Row{"1.2.840.10008.1.2.4.57", "JPEGLossless", "JPEGLossless"},
     Row{"1.2.840.10008.1.2.4.58", kOther, "JPEGLosslessNonHierarchical15"},
     Row{"1.2.840.10008.1.2.4.59", kOther, "JPEGExtendedHierarchical1618"},
     Row{"1.2.840.10008.1.2.4.60", kOther, "JPEGExtendedHierarchical1719"},
@@ -39,7 +44,7 @@ constexpr std::array kTransferSyntaxes{
     Row{"1.2.840.10008.1.2.4.64", kOther, "JPEGFullProgressionHierarchical2527"},
     Row{"1.2.840.10008.1.2.4.65", kOther, "JPEGLosslessHierarchical28"},
     Row{"1.2.840.10008.1.2.4.66", kOther, "JPEGLosslessHierarchical29"},
-    Row{"1.2.840.10008.1.2.4.70", kOther, "JPEGLosslessSV1"},
+    Row{"1.2.840.10008.1.2.4.70", "JPEGLosslessSV1", "JPEGLosslessSV1"},
     Row{"1.2.840.10008.1.2.4.92", kOther, "JPEG2000MCLossless"},
     Row{"1.2.840.10008.1.2.4.93", kOther, "JPEG2000MC"},
     Row{"1.2.840.10008.1.2.4.94", kOther, "JPIPReferenced"},
@@ -53,7 +58,16 @@ constexpr std::array kTransferSyntaxes{
     Row{"1.2.840.10008.1.2.4.106", kOther, "MPEG4HP42STEREO"},
     Row{"1.2.840.10008.1.2.4.107", kOther, "HEVCMP51"},
     Row{"1.2.840.10008.1.2.4.108", kOther, "HEVCM10P51"},
-    Row{"1.2.840.10008.1.2.5", kOther, "RLELossless"},
+    Row{"1.2.840.10008.1.2.5", "RLELossless", "RLELossless"},
+    Row{"1.2.840.10008.1.2.1.98", kOther, "EncapsulatedUncompressedExplicitVRLittleEndian",
+        "Encapsulated Uncompressed Explicit VR Little Endian"},
+    Row{"1.2.840.10008.1.2.4.110", kOther, "JPEGXLLossless", "JPEG XL Lossless"},
+    Row{"1.2.840.10008.1.2.4.111", kOther, "JPEGXLJPEGRecompression", "JPEG XL JPEG Recompression"},
+    Row{"1.2.840.10008.1.2.4.112", kOther, "JPEGXL", "JPEG XL"},
+    Row{"1.2.840.10008.1.2.4.201", kOther, "HTJ2KLossless", "High-Throughput JPEG 2000 (Lossless Only)"},
+    Row{"1.2.840.10008.1.2.4.202", kOther, "HTJ2KLosslessRPCL",
+        "High-Throughput JPEG 2000 with RPCL Options (Lossless Only)"},
+    Row{"1.2.840.10008.1.2.4.203", kOther, "HTJ2K", "High-Throughput JPEG 2000"},
 };
 
 }  // namespace
@@ -61,7 +75,9 @@ constexpr std::array kTransferSyntaxes{
 TransferSyntaxNames transferSyntaxNames(std::string_view uid) {
     const auto row = std::find_if(kTransferSyntaxes.begin(), kTransferSyntaxes.end(),
                                   [uid](const Row& r) { return r.uid == uid; });
+    const DcmXfer known(std::string(uid).c_str());
+    const std::string_view name = known.getXfer() != EXS_Unknown ? std::string_view(known.getXferName()) : uid;
     if (row == kTransferSyntaxes.end())
-        return {kOther, uid};
-    return {row->xfer2, row->keyword};
+        return {kOther, uid, name};
+    return {row->xfer2, row->keyword, row->name.empty() ? name : row->name};
 }

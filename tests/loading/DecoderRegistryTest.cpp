@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@ TEST(DecoderRegistry, ManyThreadsDecodeEverySyntaxFamilyAtOnce) {
         pydicomFile("MR_small.dcm"),
         pydicomFile("MR_small_jpeg_ls_lossless.dcm"),
         pydicomFile("MR_small_jp2klossless.dcm"),
+        pydicomFile("MR_small_RLE.dcm"),
     };
     constexpr int kThreads = 12;
     constexpr int kRounds = 6;
@@ -26,7 +28,7 @@ TEST(DecoderRegistry, ManyThreadsDecodeEverySyntaxFamilyAtOnce) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (int r = 0; r < kRounds; ++r) {
-                const auto record = QXDicomFile::initWithDCMFile3(files[(t + r) % 3]);
+                const auto record = QXDicomFile::initWithDCMFile3(files[(t + r) % std::size(files)]);
                 results[t].push_back(record ? record->data() : nullptr);
             }
         });

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,12 +56,40 @@ inline std::vector<Attribute> image(int columns, int rows, std::vector<Attribute
     return attributes;
 }
 
+struct Encoder {
+    QString program;
+    QStringList options;
+};
+
+// The DCMTK tool and options that write the syntax; none for the native syntaxes, which the
+// fixture writes itself. The lossy processes scale the stored range, not the image's own
+// minimum to maximum (dcmcjpeg's default), so that the values stay what they were.
+inline std::optional<Encoder> externalEncoder(E_TransferSyntax xfer) {
+    switch (xfer) {
+    case EXS_JPEGLSLossless:
+        return Encoder{QStringLiteral("dcmcjpls"), {QStringLiteral("--encode-lossless")}};
+    case EXS_JPEGProcess1:
+        return Encoder{QStringLiteral("dcmcjpeg"), {QStringLiteral("--encode-baseline"), QStringLiteral("--scaling-range")}};
+    case EXS_JPEGProcess2_4:
+        return Encoder{QStringLiteral("dcmcjpeg"), {QStringLiteral("--encode-extended"), QStringLiteral("--scaling-range")}};
+    case EXS_JPEGProcess14:
+        return Encoder{QStringLiteral("dcmcjpeg"), {QStringLiteral("--encode-lossless")}};
+    case EXS_JPEGProcess14SV1:
+        return Encoder{QStringLiteral("dcmcjpeg"), {QStringLiteral("--encode-lossless-sv1")}};
+    case EXS_RLELossless:
+        return Encoder{QStringLiteral("dcmcrle"), {}};
+    default:
+        return std::nullopt;
+    }
+}
+
 // How a file begins: with the 128-byte preamble, "DICM" and the meta information, or (as
 // older writers did) with the data set itself.
 enum class Framing { File, DataSetOnly };
 
 // Writes the file; pixels are stored as OW words when 16 bits are allocated, as OB bytes
-// otherwise. JPEG-LS is encoded losslessly by DCMTK's dcmcjpls.
+// otherwise. JPEG-LS, the JPEG processes and RLE are encoded by DCMTK's tools
+// (externalEncoder).
 inline bool write(const QString& path, const std::vector<Attribute>& attributes, const QByteArray& pixels,
                   E_TransferSyntax xfer = EXS_LittleEndianExplicit, Framing framing = Framing::File) {
     DcmFileFormat file;
@@ -79,20 +109,39 @@ inline bool write(const QString& path, const std::vector<Attribute>& attributes,
         if (status.bad())
             return false;
     }
-    if (xfer == EXS_JPEGLSLossless) {
-        // DCMTK 3.6.7's JPEG-LS encoder writes past its buffer on small images
-        // (DJLSEncoderBase::fixPaddingIfNecessary, seen with valgrind), which would spoil
-        // the test's own memory: the encoding runs in a process of its own.
+    if (const auto encoder = externalEncoder(xfer)) {
+        // Compressed syntaxes are written by DCMTK's own command-line encoders, in a process
+        // of their own: DCMTK 3.6.7's JPEG-LS encoder writes past its buffer on small images
+        // (DJLSEncoderBase::fixPaddingIfNecessary, seen with valgrind), which would spoil the
+        // test's own memory.
         const QString plain = path + QStringLiteral(".plain");
         if (file.saveFile(plain.toUtf8().constData(), EXS_LittleEndianExplicit).bad())
             return false;
-        const int status = QProcess::execute(QStringLiteral("dcmcjpls"), {QStringLiteral("--encode-lossless"), plain, path});
+        QStringList arguments = encoder->options;
+        arguments << plain << path;
+        const int status = QProcess::execute(encoder->program, arguments);
         QFile::remove(plain);
         return status == 0;
     }
     if (framing == Framing::DataSetOnly)
         return dataset.saveFile(path.toUtf8().constData(), xfer).good();
     return file.saveFile(path.toUtf8().constData(), xfer).good();
+}
+
+// Rewrites the meta header of a file to name another transfer syntax, the data set staying as
+// it is: a file in a syntax that no tool here writes (JPEG XL, MPEG2).
+inline bool declareSyntax(const QString& path, const char* uid) {
+    DcmFileFormat file;
+    const QByteArray name = path.toUtf8();
+    if (file.loadFile(name.constData()).bad() || file.loadAllDataIntoMemory().bad())
+        return false;
+    DcmMetaInfo& meta = *file.getMetaInfo();
+    // Its group length would no longer match; a header without one is read all the same.
+    std::unique_ptr<DcmElement>(meta.remove(DCM_FileMetaInformationGroupLength));
+    return meta.putAndInsertString(DCM_TransferSyntaxUID, uid).good() &&
+           file.saveFile(name.constData(), EXS_Unknown, EET_UndefinedLength, EGL_recalcGL, EPD_noChange, 0, 0,
+                         EWM_dontUpdateMeta)
+               .good();
 }
 
 }  // namespace fixture

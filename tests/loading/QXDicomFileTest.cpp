@@ -83,6 +83,7 @@ TEST(QXDicomFilePydicom, MrSmallYieldsTheSameSamplesInEverySyntax) {
         {"MR_small_expb.dcm", "BigEndian"},
         {"MR_small_jpeg_ls_lossless.dcm", "JPEG-LS(Lossless)"},
         {"MR_small_jp2klossless.dcm", "JPEG2000Lossless"},
+        {"MR_small_RLE.dcm", "RLELossless"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -139,11 +140,12 @@ TEST(QXDicomFilePydicom, ColourFiles) {
         bool planar;
         const char* xfer2;
         const char* keyword;
+        bool compressed = false;  // its pixels are checked in CompressedSyntaxTest
     } cases[] = {
         {"SC_rgb_small_odd.dcm", true, false, "LittleEndian(Explicit)", "ExplicitVRLittleEndian"},
         {"ExplVR_BigEnd.dcm", true, true, "BigEndian", "ExplicitVRBigEndian"},
-        {"SC_rgb_dcmtk_+eb+cr.dcm", false, false, "JPEGBaseline", "JPEGBaseline8Bit"},
-        {"SC_rgb_rle.dcm", false, false, "OTHER", "RLELossless"},
+        {"SC_rgb_dcmtk_+eb+cr.dcm", true, false, "JPEGBaseline", "JPEGBaseline8Bit", true},
+        {"SC_rgb_rle.dcm", true, false, "RLELossless", "RLELossless", true},
         {"SC_ybr_full_422_uncompressed.dcm", false, false, "LittleEndian(Explicit)", "ExplicitVRLittleEndian"},
     };
     for (const auto& c : cases) {
@@ -153,7 +155,7 @@ TEST(QXDicomFilePydicom, ColourFiles) {
         EXPECT_EQ(record->xfer2(), QLatin1String(c.xfer2));
         EXPECT_EQ(record->xferKeyword(), QLatin1String(c.keyword));
         ASSERT_EQ(bool(record->data()), c.hasData);
-        if (!c.hasData)
+        if (!c.hasData || c.compressed)
             continue;
         const QByteArray rgb = storedPixels(pydicomFile(c.file));
         const auto bgra = pixelBytes(*record);

@@ -20,6 +20,7 @@ struct File {
     series::Slice slice;
     bool garbage = false;  // not DICOM at all
     bool jpeg2000Colour = false;  // the slice's size, in colour: YBR_RCT in JPEG 2000
+    const char* declaredSyntax = nullptr;  // a syntax the meta header names instead of the slice's
 };
 
 bool writeJpeg2000Colour(const QString& path, const series::Slice& s) {
@@ -47,6 +48,9 @@ std::vector<SeriesDictionary::FileRead> readAll(const QTemporaryDir& dir, const 
             EXPECT_TRUE(writeJpeg2000Colour(path, f.slice)) << f.name;
         } else {
             EXPECT_TRUE(series::write(path, f.slice)) << f.name;
+        }
+        if (f.declaredSyntax) {
+            EXPECT_TRUE(fixture::declareSyntax(path, f.declaredSyntax)) << f.name;
         }
         reads.push_back({path, QXDicomFile::initWithDCMFile3(path), static_cast<qsizetype>(reads.size())});
     }
@@ -81,6 +85,12 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
     colour.photometric = "RGB";
     series::Slice unsupported = numbered(3);
     unsupported.photometric = "YBR_FULL";
+    series::Slice rle = numbered(2);
+    rle.xfer = EXS_RLELossless;
+    series::Slice jpegLossless = numbered(3);
+    jpegLossless.xfer = EXS_JPEGProcess14SV1;
+    series::Slice compressed = numbered(4);
+    compressed.xfer = EXS_RLELossless;
 
     const struct Case {
         const char* what;
@@ -105,6 +115,13 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
          {{"1.dcm", numbered(1)}, {"junk.dcm", {}, true}, {"ybr.dcm", unsupported}, {"2.dcm", numbered(2)}},
          {1, 2},
          {"2 files skipped", "junk.dcm (not a readable DICOM image)", "ybr.dcm", "YBR_FULL"}},
+        {"compressed slices stack with plain ones; syntaxes without a decoder are skipped by name",
+         {{"1.dcm", numbered(1)}, {"2.dcm", rle}, {"3.dcm", jpegLossless},
+          {"xl.dcm", compressed, false, false, "1.2.840.10008.1.2.4.112"},
+          {"mpeg.dcm", compressed, false, false, "1.2.840.10008.1.2.4.100"}},
+         {1, 2, 3},
+         {"2 files skipped", "xl.dcm (JPEG XL is not supported)",
+          "mpeg.dcm (MPEG2 Main Profile @ Main Level is not supported)"}},
         {"the series with the most files is opened, the others counted",
          {{"o1.dcm", other}, {"m1.dcm", numbered(1)}, {"m2.dcm", numbered(2)}, {"m3.dcm", numbered(3)},
           {"o2.dcm", otherTwo}},

@@ -30,6 +30,7 @@ struct Slice {
     std::string photometric = "MONOCHROME2";
     std::optional<std::string> spacingBetweenSlices;
     std::string patientName = "Series^Fixture";
+    E_TransferSyntax xfer = EXS_LittleEndianExplicit;
 };
 
 // Voxel i of the slice written for `instance`: instance * 100 + i, so every slice differs.
@@ -72,7 +73,7 @@ inline bool write(const QString& path, const Slice& s) {
         return fixture::write(path, fixture::image(s.width, s.height, changes), fixture::bytes(rgb));
     }
     return fixture::write(path, fixture::image(s.width, s.height, changes),
-                          fixture::words(voxels(s.instance.value_or(1), s.width, s.height)));
+                          fixture::words(voxels(s.instance.value_or(1), s.width, s.height)), s.xfer);
 }
 
 // The files of writeSeries: folder/slice1.dcm ... folder/slice<count>.dcm.

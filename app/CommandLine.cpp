@@ -113,7 +113,12 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption editor(QStringLiteral("editor"),
                                     QStringLiteral("With --snapshot-window --view 3d: show the transfer-function editor."));
     const QCommandLineOption info(QStringLiteral("info"),
-                                  QStringLiteral("Load PATH without a window and print its volume record."));
+                                  QStringLiteral("Load PATH without a window; list every series of its files and "
+                                                 "print the volume record of the one opened."));
+    const QCommandLineOption series(QStringLiteral("series"),
+                                    QStringLiteral("Of a DICOM PATH holding several series, open this one (its "
+                                                   "SeriesInstanceUID or SeriesNumber) rather than the largest."),
+                                    QStringLiteral("UID|NUMBER"));
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("For snapshots only: the picture of --snapshot2d or --snapshot3d, or "
                                                  "the window of --snapshot-window (default 800x600)."),
@@ -136,7 +141,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                                           "(default the file's own)."),
                                            QStringLiteral("LEVEL/WIDTH"));
     parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, blend, shade, preset, window, view,
-                       editor, info, size, plane, slice, slab, slabMode, displayWindow});
+                       editor, info, series, size, plane, slice, slab, slabMode, displayWindow});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
                                  QStringLiteral("[PATH]"));
 
@@ -255,6 +260,15 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             return line;
         }
         line.view3D = which == QLatin1String("3d");
+    }
+    if (parser.isSet(series)) {
+        line.series = parser.value(series).trimmed();
+        if (line.series.isEmpty() || line.paths.isEmpty()) {
+            line.action = Action::Error;
+            line.message = line.series.isEmpty() ? QStringLiteral("--series wants a SeriesInstanceUID or SeriesNumber")
+                                                 : QStringLiteral("--series wants a PATH");
+            return line;
+        }
     }
     line.editor = parser.isSet(editor);
     if (line.editor && !line.view3D) {

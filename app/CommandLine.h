@@ -34,6 +34,8 @@ struct CommandLine {
     PlaneSlab slab;
     std::optional<std::array<qint64, 2>> window;
     QStringList paths;
+    // --series: the series of a DICOM PATH to open (UID or number); empty, the largest.
+    QString series;
     QString message;  // help text, version, or what was wrong
 
     static CommandLine parse(const QStringList& arguments);

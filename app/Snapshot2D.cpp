@@ -74,7 +74,7 @@ bool writeSnapshot2D(const Snapshot2DRequest& request, QString* error) {
     QXMTKView2D view(nullptr, gpu::Device::systemDefault());
     view.setPaused(true);
     view.resize(request.size);
-    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath);
+    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath, request.series);
     if (load.refused()) {
         *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;

@@ -14,6 +14,7 @@ struct Snapshot2DRequest {
     QString path;  // the PNG to write
     QSize size{800, 600};
     QString volumePath;  // empty: the sample volume
+    QString series;      // of a DICOM volumePath: UID or number; empty, the largest
     // None of these: the 2D view's first frame. Any of them: the plane's slice (axial and
     // the middle slice when not given), through the slab, at its physical aspect.
     std::optional<PlaneKind> plane;

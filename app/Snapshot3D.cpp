@@ -22,7 +22,7 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
     QXRenderer3D renderer(view);
     view.setDelegate(&renderer);
 
-    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath);
+    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath, request.series);
     if (load.refused()) {
         *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;

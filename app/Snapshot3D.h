@@ -20,6 +20,7 @@ struct Snapshot3DRequest {
     std::optional<bool> shade;
     StandardView view = StandardView::Anterior;  // the side the camera looks from, framed
     QString volumePath;  // empty: the sample volume
+    QString series;      // of a DICOM volumePath: UID or number; empty, the largest
 };
 
 // Draws it without showing a window. Returns false with a message when it could not.

@@ -4,8 +4,14 @@
 
 #include <xxhash.h>
 
-int printVolumeInfo(const QString& path, QTextStream& out, QTextStream& errors) {
-    const VolumeLoad loaded = loadVolume(path);
+int printVolumeInfo(const QString& path, const QString& series, QTextStream& out, QTextStream& errors) {
+    const VolumeLoad loaded = loadVolume(path, series);
+    for (const SeriesSummary& s : loaded.seriesFound)
+        out << "series: " << (s.uid.isEmpty() ? QStringLiteral("(no UID)") : s.uid) << ", number "
+            << (s.number.isEmpty() ? QStringLiteral("none") : s.number) << ", \"" << s.description << "\", "
+            << (s.modality.isEmpty() ? QStringLiteral("OT") : s.modality) << ", " << s.slices
+            << (s.slices == 1 ? " slice of " : " slices of ") << s.width << " x " << s.height << ", "
+            << s.spacingX << " x " << s.spacingY << " mm" << (s.opened ? " (opened)" : "") << '\n';
     if (loaded.refused()) {
         errors << loaded.refusal.messageText << ": " << loaded.refusal.informativeText << '\n';
         return 1;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         // No window and no GPU: this runs without a display.
         QCoreApplication app(argc, argv);
         QTextStream out(stdout), errors(stderr);
-        return printVolumeInfo(line.paths.first(), out, errors);
+        return printVolumeInfo(line.paths.first(), line.series, out, errors);
     }
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         request.path = line.snapshotPath;
         request.size = line.snapshotSize;
         request.volumePath = line.paths.value(0);
+        request.series = line.series;
         request.plane = line.plane;
         request.slice = line.slice;
         request.slab = line.slab;
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         request.shade = line.shade;
         request.view = line.cameraView;
         request.volumePath = line.paths.value(0);
+        request.series = line.series;
         if (!writeSnapshot3D(request, &error)) {
             reportFailure(error);
             return 1;
@@ -88,7 +90,9 @@ int main(int argc, char** argv) {
     if (!line.paths.isEmpty() && delegate.wc2D())
         if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController()))
             // Once the window is up, so that a long load shows its progress in it.
-            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first()] { viewer->openPath(path); });
+            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first(), series = line.series] {
+                viewer->openPath(path, series);
+            });
     int snapshotStatus = 0;
     if (line.action == CommandLine::Action::SnapshotWindow)
         snapshotWindowLater(delegate, {line.snapshotPath, line.snapshotSize, line.view3D, line.editor, line.paths.value(0)},

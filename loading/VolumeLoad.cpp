@@ -30,12 +30,16 @@ VolumeLoad refusedLoad(const QString& message, const QString& informative, const
     return loaded;
 }
 
-VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path, const QString& notice) {
+VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path, const QString& notice,
+                      const QString& series) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
-    const SeriesArrangement arrangement = arrangeSeries(dictionary->reads());
-    if (arrangement.refused())
-        return refusedLoad(cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice,
-                           path);
+    const SeriesArrangement arrangement = arrangeSeries(dictionary->reads(), series);
+    if (arrangement.refused()) {
+        VolumeLoad refused = refusedLoad(
+            cannotOpen, notice.isEmpty() ? arrangement.refusal : arrangement.refusal + QLatin1Char('\n') + notice, path);
+        refused.seriesFound = arrangement.found;
+        return refused;
+    }
     dictionary->setSlices(arrangement.slices, arrangement.cellSpaceZ);
     VolumeLoad loaded;
     const QXDicomFile& first = *arrangement.slices.front();
@@ -54,6 +58,7 @@ VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const
         return refusedLoad(cannotOpen, QStringLiteral("Its slices could not be stacked."), path);
     dictionary->setStack(loaded.volume->data());
     loaded.series = dictionary;
+    loaded.seriesFound = arrangement.found;
     loaded.patientName = first.patientName();
     loaded.patientID = first.patientID();
     loaded.patientAge = first.patientAge();

@@ -7,6 +7,7 @@
 #include "loading/VolumeGeometry.h"
 #include "loading/VolumeSource.h"
 #include "loading/series/SeriesDictionary.h"
+#include "loading/series/SeriesSummary.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ struct VolumeLoad {
 
     // Files of the series left out, and why; told after the volume is shown.
     QString notice;
+    // A DICOM load: every stack its files hold, the opened one marked.
+    std::vector<SeriesSummary> seriesFound;
     // Why nothing was opened.
     Refusal refusal;
 
@@ -50,8 +53,9 @@ VolumeLoad refusedLoad(const QString& message, const QString& informative, const
 // What the files read into the dictionary give, arranged and stacked, the dictionary then
 // holding the slices under "1" ... "N" and their stack; refused when they cannot be arranged
 // or stacked. `path` is what was opened; `notice` tells what was left out before reading.
+// `series` chooses a series by UID or number; empty, the largest.
 VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path,
-                      const QString& notice = {});
+                      const QString& notice = {}, const QString& series = {});
 
 // An NRRD record with its voxels, from the header at `headerPath`, as a load: its window is
 // the import's (738 / 1384); refused when the voxels are fewer than its sizes.

@@ -73,8 +73,9 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, notice = notice_, path = path_, cancellation = cancellation_, done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped(path) : seriesLoad(dictionary, path, notice));
+            [dictionary = series_, notice = notice_, path = path_, wanted = wantedSeries_, cancellation = cancellation_,
+             done = std::move(done)] {
+                done(cancellation.isCancelled() ? stopped(path) : seriesLoad(dictionary, path, notice, wanted));
             },
             cancellation_);
         return;
@@ -88,10 +89,12 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     });
 }
 
-VolumeLoad loadVolume(const QString& path) {
+VolumeLoad loadVolume(const QString& path, const QString& series) {
     std::optional<VolumeLoad> outcome;
     QEventLoop loop;
-    VolumeLoader(OpenRequest::forPath(path, true)).start([&](VolumeLoad loaded) {
+    VolumeLoader loader(OpenRequest::forPath(path, true));
+    loader.setSeries(series);
+    loader.start([&](VolumeLoad loaded) {
         outcome = std::move(loaded);
         loop.quit();
     });

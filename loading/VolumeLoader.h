@@ -37,6 +37,9 @@ public:
     const std::optional<NRRDHeader>& nrrdHeader() const { return header_; }
     // Reads an import's voxels from this file rather than from the one its header names.
     void setDataPath(const QString& dataPath) { dataPath_ = dataPath; }
+    // Opens this series of a DICOM load (its SeriesInstanceUID or SeriesNumber) rather than
+    // the largest.
+    void setSeries(const QString& series) { wantedSeries_ = series; }
 
     // Runs the load; `done` gets the outcome on the main thread: before this call returns for
     // a refusal or a series of fewer than 16 files, otherwise later from the main queue.
@@ -53,9 +56,11 @@ private:
     std::shared_ptr<SeriesDictionary> series_;
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;
+    QString wantedSeries_;
     LoadCancellation cancellation_;
 };
 
 // The whole load of a path (a folder, a ".dcm" file or an NRRD header), waited for in a local
-// event loop: the command line's way. Needs a running QCoreApplication on the main thread.
-VolumeLoad loadVolume(const QString& path);
+// event loop: the command line's way, with the series chosen as `setSeries` does. Needs a
+// running QCoreApplication on the main thread.
+VolumeLoad loadVolume(const QString& path, const QString& series = {});

@@ -73,7 +73,8 @@ public:
     void menuImportAction(QObject* sender);
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
     // beside it, without asking (the command line's PATH).
-    void openPath(const QString& path);
+    // `series` chooses a series of a DICOM path by UID or number; empty, the largest.
+    void openPath(const QString& path, const QString& series = {});
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }

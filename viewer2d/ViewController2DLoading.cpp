@@ -64,7 +64,11 @@ void ViewController2D::menuOpenDicomAction(QObject*) {
         open(OpenRequest::forPath(panel.URL(), false));
 }
 
-void ViewController2D::openPath(const QString& path) { open(OpenRequest::forPath(path, true)); }
+void ViewController2D::openPath(const QString& path, const QString& series) {
+    VolumeLoader loader(OpenRequest::forPath(path, true));
+    loader.setSeries(series);
+    load(loader);
+}
 
 void ViewController2D::open(const OpenRequest& request) { load(VolumeLoader(request)); }
 

@@ -107,6 +107,7 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromFile(DcmFileFormat& file, SliceAre
         {DCM_InstanceNumber, &QXDicomFile::_instanceNumber, "1"},
         {DCM_SeriesInstanceUID, &QXDicomFile::_seriesInstanceUID, ""},
         {DCM_SeriesDescription, &QXDicomFile::_seriesDescription, ""},
+        {DCM_SeriesNumber, &QXDicomFile::_seriesNumber, ""},
         {DCM_StudyDate, &QXDicomFile::_studyDate, ""},
     };
     for (const auto& t : texts)

@@ -67,6 +67,7 @@ public:
     // For the series loader; empty or absent when the file does not carry them.
     const QString& seriesInstanceUID() const { return _seriesInstanceUID; }
     const QString& seriesDescription() const { return _seriesDescription; }
+    const QString& seriesNumber() const { return _seriesNumber; }
     const QString& studyDate() const { return _studyDate; }
     // Whether cellSpaceZ came from SpacingBetweenSlices rather than its default.
     bool hasSpacingBetweenSlices() const { return _hasSpacingBetweenSlices; }
@@ -111,6 +112,7 @@ private:
     QString _instanceNumber;
     QString _seriesInstanceUID;
     QString _seriesDescription;
+    QString _seriesNumber;
     QString _studyDate;
     std::optional<std::array<double, 3>> _imagePositionPatient;
     std::optional<std::array<double, 6>> _imageOrientationPatient;

@@ -64,6 +64,20 @@ QString describe(const Stack& s) {
         .arg(r.height());
 }
 
+SeriesSummary summary(const Stack& s, bool opened) {
+    const QXDicomFile& r = *s.members.front().read->record;
+    return {s.series,
+            r.seriesNumber().trimmed(),
+            r.seriesDescription(),
+            r.modality(),
+            static_cast<qsizetype>(s.members.size()),
+            r.width(),
+            r.height(),
+            r.cellSpaceX(),
+            r.cellSpaceY(),
+            opened};
+}
+
 // What the user is told about the stacks left out: other series, and slices of the chosen
 // series that differ in size, orientation or pixel spacing.
 QString otherStacks(const std::vector<Stack>& stacks, const Stack& chosen) {
@@ -222,7 +236,7 @@ double sliceDistance(const QXDicomFile& first, const QXDicomFile& second) {
     return std::isfinite(distance) ? distance : 0;
 }
 
-SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads) {
+SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads, const QString& wanted) {
     SeriesArrangement result;
     QStringList notices;
 
@@ -249,10 +263,26 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     }
 
     // Stacking two series, or slices of another size, orientation or pixel spacing, into one
-    // volume would give a wrong one: the largest stack is opened, the others named.
-    const auto chosen = std::max_element(stacks.begin(), stacks.end(), [](const Stack& a, const Stack& b) {
-        return a.members.size() < b.members.size();
-    });
+    // volume would give a wrong one: the largest stack (of the series asked for) is opened,
+    // the others named.
+    const auto isWanted = [&wanted](const Stack& s) {
+        const QXDicomFile& r = *s.members.front().read->record;
+        return wanted.isEmpty() || s.series == wanted || r.seriesNumber().trimmed() == wanted;
+    };
+    auto chosen = stacks.end();
+    for (auto s = stacks.begin(); s != stacks.end(); ++s)
+        if (isWanted(*s) && (chosen == stacks.end() || s->members.size() > chosen->members.size()))
+            chosen = s;
+    for (const Stack& s : stacks)
+        result.found.push_back(summary(s, chosen != stacks.end() && &s == &*chosen));
+    if (chosen == stacks.end()) {
+        QStringList held;
+        for (const SeriesSummary& f : result.found)
+            if (!held.contains(f.uid))
+                held << QStringLiteral("%1 (number %2)").arg(f.uid, f.number.isEmpty() ? QStringLiteral("none") : f.number);
+        result.refusal = QStringLiteral("No series %1 in these files; they hold %2.").arg(wanted, held.join(QStringLiteral(", ")));
+        return result;
+    }
     std::vector<Usable> series = chosen->members;
     if (const QString others = otherStacks(stacks, *chosen); !others.isEmpty())
         notices << others;

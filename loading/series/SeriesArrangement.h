@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/series/SeriesDictionary.h"
+#include "loading/series/SeriesSummary.h"
 
 #include <QString>
 
@@ -15,6 +16,8 @@ struct SeriesArrangement {
     QString refusal;
     // Set when the series opened but files were left out: what and why.
     QString notice;
+    // Every stack the files hold, in the order their first files were read.
+    std::vector<SeriesSummary> found;
 
     bool refused() const { return slices.empty(); }
 };
@@ -28,7 +31,9 @@ struct SeriesArrangement {
 // are stacked by instance number as the files number them, at SpacingBetweenSlices, else
 // SliceThickness, else 1 mm; of files sharing an instance number the first is kept. Colour
 // mixed with grey is refused. A load of a single file stacks that file.
-SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads);
+// `wanted` chooses the series by its SeriesInstanceUID or its SeriesNumber (its largest
+// stack); a choice that no file has is refused, naming the series there are.
+SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads, const QString& wanted = {});
 
 // The distance between two slices along the slice normal, from their ImagePositionPatient
 // and the first one's ImageOrientationPatient; 0 when either is missing or degenerate.

@@ -143,6 +143,48 @@ TEST(QxviewerCommandLineTest, InfoLoadsASeriesToTheVoxelWithoutADisplay) {
     EXPECT_TRUE(r.out.contains("xxh64: " + hashText(sampleSlices(100, 20)))) << r.out.toStdString();
 }
 
+// A folder of two series: --info lists both, opens the larger, or the one --series names by
+// number or UID; a series the files do not hold is refused by name.
+TEST(QxviewerCommandLineTest, InfoListsEverySeriesAndOpensTheOneAskedFor) {
+    QTemporaryDir dir;
+    series::Slice small;
+    small.seriesUID = "1.2.826.0.1.3680043.10.1143.9.7";
+    small.seriesNumber = "7";
+    small.width = 6;
+    series::Slice large;
+    large.seriesNumber = "3";
+    ASSERT_TRUE(series::writeSeries(dir.filePath("two/a"), 2, small));
+    ASSERT_TRUE(series::writeSeries(dir.filePath("two/b"), 4, large));
+
+    const struct {
+        std::vector<QString> arguments;
+        const char* opened;  // the line marked opened
+        const char* depth;
+    } cases[] = {
+        {{}, "number 3, \"Fixture 1\", CT, 4 slices of 4 x 3, 0.5 x 0.5 mm (opened)", "depth: 4\n"},
+        {{"--series", "7"}, "number 7, \"Fixture 7\", CT, 2 slices of 6 x 3, 0.5 x 0.5 mm (opened)", "depth: 2\n"},
+        {{"--series", "1.2.826.0.1.3680043.10.1143.9.7"}, "2 slices of 6 x 3, 0.5 x 0.5 mm (opened)", "depth: 2\n"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments{"--info", dir.filePath("two")};
+        for (const QString& a : c.arguments)
+            arguments << a;
+        const Outcome r = qxviewer(arguments, false);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.count("series: "), 2) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.opened))) << c.opened << " not in:\n" << r.out.toStdString();
+        EXPECT_EQ(r.out.count("(opened)"), 1);
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.depth))) << r.out.toStdString();
+    }
+
+    const Outcome unknown = qxviewer({"--info", dir.filePath("two"), "--series", "12"}, false);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.contains("No series 12 in these files")) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("1.2.826.0.1.3680043.10.1143.9.7 (number 7)")) << unknown.err.toStdString();
+    const Outcome withoutPath = qxviewer({"--info", "--series", "3"}, false);
+    EXPECT_EQ(withoutPath.status, 2);
+}
+
 TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {
     QTemporaryDir dir;
     QByteArray voxels;

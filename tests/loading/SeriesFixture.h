@@ -20,6 +20,7 @@ namespace series {
 struct Slice {
     std::optional<int> instance;  // absent: no InstanceNumber
     std::string seriesUID = "1.2.826.0.1.3680043.10.1143.9.1";
+    std::optional<std::string> seriesNumber;
     double z = 0;                 // ImagePositionPatient along the normal of an axial slice
     double y = 0;                 // and across it, along the columns
     bool positioned = true;       // false: no ImagePositionPatient
@@ -54,6 +55,7 @@ inline bool write(const QString& path, const Slice& s) {
         {DCM_Modality, "CT"},
         {DCM_PatientName, s.patientName},
         {DCM_SeriesInstanceUID, s.seriesUID},
+        {DCM_SeriesNumber, s.seriesNumber},
         {DCM_SeriesDescription, "Fixture " + s.seriesUID.substr(s.seriesUID.size() - 1)},
         {DCM_InstanceNumber, s.instance ? std::optional(std::to_string(*s.instance)) : std::nullopt},
         {DCM_ImagePositionPatient,

@@ -33,19 +33,43 @@ RegularFile::~RegularFile() {
         ::close(fd_);
 }
 
-QByteArray RegularFile::head(qint64 bytes) const {
-    QByteArray start(static_cast<qsizetype>(std::max<qint64>(0, std::min(bytes, size_))), Qt::Uninitialized);
+namespace {
+
+// Fills `buffer` from the start of the file; how many bytes it got.
+qsizetype readInto(int fd, QByteArray& buffer) {
     qsizetype got = 0;
-    while (fd_ >= 0 && got < start.size()) {
-        const ssize_t n = ::pread(fd_, start.data() + got, static_cast<std::size_t>(start.size() - got), got);
+    while (fd >= 0 && got < buffer.size()) {
+        const ssize_t n = ::pread(fd, buffer.data() + got, static_cast<std::size_t>(buffer.size() - got), got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += n;
     }
-    start.truncate(got);
+    return got;
+}
+
+}  // namespace
+
+QByteArray RegularFile::head(qint64 bytes) const {
+    QByteArray start(static_cast<qsizetype>(std::max<qint64>(0, std::min(bytes, size_))), Qt::Uninitialized);
+    start.truncate(readInto(fd_, start));
     return start;
+}
+
+VoxelBuffer RegularFile::read(QString* failure) const {
+    const auto failed = [&](const QString& reason) -> VoxelBuffer {
+        if (failure)
+            *failure = reason;
+        return nullptr;
+    };
+    if (fd_ < 0)
+        return failed(failure_);
+    QByteArray bytes(static_cast<qsizetype>(size_), Qt::Uninitialized);
+    adviseHugePages(bytes);
+    if (readInto(fd_, bytes) != bytes.size())
+        return failed(QStringLiteral("it changed while being read"));
+    return std::make_shared<const QByteArray>(std::move(bytes));
 }
 
 VoxelBuffer RegularFile::map(QString* failure) const {

@@ -22,6 +22,10 @@ public:
 
     // Up to `bytes` bytes from the start; fewer when the file is shorter.
     QByteArray head(qint64 bytes) const;
+    // The whole file read into memory of its own, so that what is kept never depends on the
+    // file staying as it was. Null, with the reason in *failure when given, when it cannot be
+    // read whole (the file shrank while being read, for one).
+    VoxelBuffer read(QString* failure = nullptr) const;
     // The whole file mapped read-only; the mapping lives as long as the buffer, also after
     // this object is gone. Null, with the reason in *failure when given, when it cannot be.
     VoxelBuffer map(QString* failure = nullptr) const;

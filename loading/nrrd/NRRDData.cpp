@@ -1,5 +1,6 @@
 #include "loading/nrrd/NRRDData.h"
 
+#include "loading/RegularFile.h"
 #include "loading/nrrd/Inflate.h"
 #include "loading/nrrd/NRRDEncoding.h"
 
@@ -39,7 +40,7 @@ bool startsOnASample(QByteArrayView bytes) {
     return reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(std::int16_t) == 0;
 }
 
-// The data bytes as a buffer that shares the file's mapping.
+// The data bytes as a buffer that shares the file's bytes as read.
 VoxelBuffer shared(const VoxelBuffer& file, QByteArrayView bytes) {
     if (bytes.size() == file->size())
         return file;
@@ -68,7 +69,9 @@ VoxelBuffer readData(const NRRDHeader& header, const QString& dataPath, QString*
         return refuse(name + QStringLiteral(": ") + problem);
 
     QString failure;
-    const VoxelBuffer file = mapFileBytes(dataPath, &failure);
+    // Read, not mapped: a mapped file that is shrunk or rewritten while the volume is shown
+    // takes the viewer down at the next touch of its pages.
+    const VoxelBuffer file = RegularFile(dataPath).read(&failure);
     if (!file)
         return refuse(QStringLiteral("%1 cannot be read: %2").arg(name, failure));
     const qint64 offset = std::clamp<qint64>(header.attachedDataOffset.value_or(0), 0, file->size());

@@ -408,9 +408,8 @@ TEST(NRRDImportTest, APipeIsNoFileToRead) {
 }
 
 TEST(NRRDImportTest, TheVolumeOutlivesItsHeader) {
-    // Mapped raw data and attached data share the file's mapping: the buffer stays readable
-    // after everything else that read the file is gone. (A header of even length, so that
-    // the data are shared rather than copied.)
+    // The buffer stays readable after everything else that read the file is gone. (A header
+    // of even length, so that the data are shared rather than copied.)
     QTemporaryDir dir;
     const QString headerPath = dir.filePath(QStringLiteral("vol.nrrd"));
     ASSERT_TRUE(writeFile(headerPath, "NRRD0004\ntype: short\ndimension: 3\nsizes: 3 2 2\nencoding: raw\n\n" +
@@ -425,6 +424,40 @@ TEST(NRRDImportTest, TheVolumeOutlivesItsHeader) {
     ASSERT_TRUE(dir.remove());
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, machineOrder());
+}
+
+// A volume shown must not depend on its files staying as they were: a data file or a header
+// with attached data shrunk, emptied or rewritten after the load leaves the voxels as loaded
+// (a mapped file took the process down with a bus error at the next read).
+TEST(NRRDImportTest, TheVolumeDoesNotDependOnItsFilesAfterTheLoad) {
+    const struct {
+        const char* what;
+        bool attached;
+        qint64 keptBytes;  // what is left of the file
+    } cases[] = {
+        {"a data file emptied", false, 0},
+        {"a data file cut short", false, 5},
+        {"attached data cut off", true, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString headerPath = dir.filePath(QStringLiteral("vol.nhdr"));
+        const QByteArray fields = "NRRD0004\ntype: short\ndimension: 3\nsizes: 3 2 2\nencoding: raw\n";
+        QString dataPath = headerPath;
+        if (c.attached) {
+            ASSERT_TRUE(writeFile(headerPath, fields + "\n" + littleEndian()));
+        } else {
+            dataPath = dir.filePath(QStringLiteral("vol.raw"));
+            ASSERT_TRUE(writeFile(dataPath, littleEndian()));
+            ASSERT_TRUE(writeFile(headerPath, fields + "data file: vol.raw\n"));
+        }
+        QString error;
+        const auto volume = loadNRRDVolume(headerPath, &error);
+        ASSERT_TRUE(volume) << error.toStdString();
+        ASSERT_TRUE(QFile::resize(dataPath, c.keptBytes));
+        EXPECT_EQ(*volume->data, machineOrder());
+    }
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ struct Fields {
     bool hasDataFile = false;
     QByteArrayView endian = "little";
     QByteArrayView space;
+    // The fields read so far, by their place in the table: a field given twice is refused
+    // rather than the later one silently winning.
+    std::vector<std::size_t> seen;
 };
 
 // One space direction "(x,y,z)": the axis's vector, whose length is its spacing in millimetres.
@@ -154,9 +157,25 @@ const Field kFields[] = {
          fields.hasEncoding = true;
          return true;
      }},
-    // A file name may hold spaces: it runs to the end of the line.
+    // A file name may hold spaces: it runs to the end of the line. The forms that split the
+    // data over several files ("LIST", or a numbered name pattern with its first, last and
+    // step) are refused by name rather than looked for as one file of that name.
     {"data", "file:", 1,
-     [](const Words&, QByteArrayView rest, Fields& fields, QString*) {
+     [](const Words& values, QByteArrayView rest, Fields& fields, QString* problem) {
+         const auto number = [](QByteArrayView word) {
+             bool ok = false;
+             word.toLongLong(&ok);
+             return ok;
+         };
+         const bool list = values[0] == "LIST" && (values.size() == 1 || (values.size() == 2 && number(values[1])));
+         const bool pattern = values.size() >= 4 && values.size() <= 5 && values[0].contains('%') &&
+                              number(values[1]) && number(values[2]) && number(values[3]);
+         if (list || pattern) {
+             *problem = QStringLiteral("its data are split over several files (the %1 form of \"data file:\"), which "
+                                       "is not supported; join them into one data file")
+                            .arg(list ? QStringLiteral("LIST") : QStringLiteral("numbered"));
+             return false;
+         }
          fields.header.fmt.dataFile = QString::fromUtf8(rest);
          fields.hasDataFile = true;
          return true;
@@ -244,6 +263,13 @@ bool readLine(QByteArrayView line, Fields& fields, QString* problem) {
                                 quoted(key));
             return false;
         }
+        const std::size_t index = static_cast<std::size_t>(&field - std::begin(kFields));
+        if (std::find(fields.seen.begin(), fields.seen.end(), index) != fields.seen.end()) {
+            const QByteArrayView key = line.first(words[keyWords - 1].end() - line.begin());
+            *problem = QStringLiteral("the field %1 is given twice").arg(quoted(key));
+            return false;
+        }
+        fields.seen.push_back(index);
         const QByteArrayView rest = line.sliced(words[keyWords].begin() - line.begin());
         return field.read(Words(words.begin() + keyWords, words.end()), rest, fields, problem);
     }

@@ -22,8 +22,8 @@ void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-// The edge-case header's lines; a case adds lines after them (later lines overwrite) or
-// writes its own header.
+// The edge-case header's lines; a case changes one of them (withLine), adds lines after them
+// or writes its own header.
 const QByteArray kHeader =
     "NRRD0004\n"
     "# written by hand\n"
@@ -37,6 +37,19 @@ const QByteArray kHeader =
     "encoding: raw\n"
     "space origin: (-128,-128,-231.5)\n"
     "data file: vol.raw\n";
+
+// kHeader with the line of `line`'s field replaced by it, or with `line` added when kHeader
+// has no such field (a field may be given only once).
+QByteArray withLine(const QByteArray& line) {
+    const QByteArray key = line.left(line.indexOf(':') + 1);
+    QList<QByteArray> lines = kHeader.split('\n');
+    for (QByteArray& l : lines)
+        if (!key.isEmpty() && l.startsWith(key)) {
+            l = line.chopped(line.endsWith('\n') ? 1 : 0);
+            return lines.join('\n');
+        }
+    return kHeader + line;
+}
 
 struct HeaderCase {
     const char* what;
@@ -56,35 +69,41 @@ TEST(NRRDImportTest, HeaderFields) {
     const HeaderCase cases[] = {
         {.what = "the usual header", .text = kHeader},
         {.what = "a header ended by its blank line", .text = kHeader + "\n"},
-        {.what = "only the first word of the type is kept", .text = kHeader + "type: signed short\n",
+        {.what = "only the first word of the type is kept", .text = withLine("type: signed short\n"),
          .type = "signed"},
         {.what = "mirrored axes give positive spacings",
-         .text = kHeader + "space directions: (-0.5,0,0) (0,-0.5,0) (0,0,2)\n", .spacingZ = 2.0f},
+         .text = withLine("space directions: (-0.5,0,0) (0,-0.5,0) (0,0,2)\n"), .spacingZ = 2.0f},
         {.what = "permuted axes give the lengths, not the zero diagonal",
-         .text = kHeader + "space directions: (0,0.5,0) (0.7,0,0) (0,0,-1.5)\n", .spacingY = 0.7f,
+         .text = withLine("space directions: (0,0.5,0) (0.7,0,0) (0,0,-1.5)\n"), .spacingY = 0.7f,
          .spacingZ = 1.5f},
         {.what = "an oblique direction gives its length",
-         .text = kHeader + "space directions: (0.3,0.4,0) (0,1,0) (0,0.6,0.8)\n", .spacingY = 1.0f},
+         .text = withLine("space directions: (0.3,0.4,0) (0,1,0) (0,0.6,0.8)\n"), .spacingY = 1.0f},
         {.what = "two spaces after the key give an empty first size",
-         .text = kHeader + "sizes:  512 512 463\n", .refusal = "the sizes give 0 x 512 x 512 voxels"},
+         .text = withLine("sizes:  512 512 463\n"), .refusal = "the sizes give 0 x 512 x 512 voxels"},
         {.what = "the one-word key \"datafile:\" is not the data file",
          .text = "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\ndatafile: vol.raw\n\n", .width = 3,
          .height = 2, .depth = 2, .spacingX = 1, .spacingY = 1, .spacingZ = 1, .dataFile = "",
          .attachedDataOffset = 67},
-        {.what = "later lines overwrite earlier ones",
-         .text = kHeader + "sizes: 3 2 2\ntype: int16\nencoding: gzip\ndata file: other.raw.gz\n", .width = 3,
-         .height = 2, .depth = 2, .type = "int16", .encoding = "gzip", .dataFile = "other.raw.gz"},
-        {.what = "only the last type counts", .text = kHeader + "type: float\ntype: short\n"},
-        {.what = "a later unsupported type refuses", .text = kHeader + "type: float\n",
+        {.what = "a field given twice is refused, not overwritten", .text = kHeader + "sizes: 3 2 2\n",
+         .refusal = "the field \"sizes:\" is given twice"},
+        {.what = "a two-word field given twice", .text = kHeader + "data file: other.raw\n",
+         .refusal = "the field \"data file:\" is given twice"},
+        {.what = "the numbered multi-file form", .text = withLine("data file: slice%03d.raw 1 120 1\n"),
+         .refusal = "its data are split over several files (the numbered form of \"data file:\")"},
+        {.what = "the LIST multi-file form", .text = withLine("data file: LIST\nslice1.raw\nslice2.raw\n"),
+         .refusal = "(the LIST form of \"data file:\"), which is not supported"},
+        {.what = "a file named like a pattern without numbers", .text = withLine("data file: 100% done.raw\n"),
+         .dataFile = "100% done.raw"},
+        {.what = "a later unsupported type refuses", .text = withLine("type: float\n"),
          .refusal = "the voxel type \"float\" is not supported; only signed 16-bit voxels are"},
         {.what = "lines ended by CR LF", .text = QByteArray(kHeader).replace("\n", "\r\n") + "\r\n"},
         {.what = "lines ended by CR", .text = QByteArray(kHeader).replace('\n', '\r')},
         {.what = "keys are case-sensitive", .text = kHeader + "Sizes: 3 2 2\nENCODING: gzip\n"},
         {.what = "a tab does not split words", .text = kHeader + "sizes:\t3 2 2\n"},
         {.what = "leading integers stop at other characters",
-         .text = kHeader + "sizes: +30px 20.9 10e3\n", .width = 30, .height = 20, .depth = 10},
-        {.what = "big endian", .text = kHeader + "endian: big\n", .bigEndian = true},
-        {.what = "an unknown byte order", .text = kHeader + "endian: middle\n",
+         .text = withLine("sizes: +30px 20.9 10e3\n"), .width = 30, .height = 20, .depth = 10},
+        {.what = "big endian", .text = withLine("endian: big\n"), .bigEndian = true},
+        {.what = "an unknown byte order", .text = withLine("endian: middle\n"),
          .refusal = "the byte order \"middle\" is not known"},
         {.what = "spacings without a space",
          .text = "NRRD0004\ntype: short\nsizes: 3 2 2\nspacings: 0.7 -0.7 2.5\nencoding: raw\ndata file: v.raw\n",
@@ -100,9 +119,9 @@ TEST(NRRDImportTest, HeaderFields) {
         {.what = "a spacing beyond 10 m", .text = kHeader + "spacings: 1 2e4 1\n",
          .refusal = "the spacing \"2e4\" is not a usable distance"},
         {.what = "a space direction that is 0 as a float",
-         .text = kHeader + "space directions: (0.5,0,0) (0,1e-300,0) (0,0,1)\n",
+         .text = withLine("space directions: (0.5,0,0) (0,1e-300,0) (0,0,1)\n"),
          .refusal = "the space direction \"(0,1e-300,0)\" has no usable length"},
-        {.what = "a data file name runs to the end of its line", .text = kHeader + "data file: my  data.raw\n",
+        {.what = "a data file name runs to the end of its line", .text = withLine("data file: my  data.raw\n"),
          .dataFile = "my  data.raw"},
         {.what = "a NUL inside the data file name", .text = kHeader + QByteArray("data file: vol.raw\0.txt\n", 23),
          .refusal = "a NUL byte"},
@@ -120,39 +139,39 @@ TEST(NRRDImportTest, HeaderFields) {
         {.what = "neither a data file nor data after the header",
          .text = "NRRD0004\ntype: short\nsizes: 3 2 2\nencoding: raw\n",
          .refusal = "the header names no data file, and no data follow it"},
-        {.what = "a data file line without a name", .text = kHeader + "data file: \n",
+        {.what = "a data file line without a name", .text = withLine("data file: \n"),
          .refusal = "the line \"data file:\" names no file"},
 
-        {.what = "sizes of a 2D image", .text = kHeader + "sizes: 512 512\n",
+        {.what = "sizes of a 2D image", .text = withLine("sizes: 512 512\n"),
          .refusal = "the line \"sizes: 512 512\" needs 3 values after \"sizes:\""},
-        {.what = "a type line without a value", .text = kHeader + "type:\n",
+        {.what = "a type line without a value", .text = withLine("type:\n"),
          .refusal = "the line \"type:\" needs a value after \"type:\""},
-        {.what = "a data file line without a value", .text = kHeader + "data file:\n",
+        {.what = "a data file line without a value", .text = withLine("data file:\n"),
          .refusal = "needs a value after \"data file:\""},
-        {.what = "two space directions", .text = kHeader + "space directions: (0.5,0,0) (0,0.5,0)\n",
+        {.what = "two space directions", .text = withLine("space directions: (0.5,0,0) (0,0.5,0)\n"),
          .refusal = "needs 3 values after \"space directions:\""},
-        {.what = "a space direction of two parts", .text = kHeader + "space directions: (0.5,0) (0,0.5,0) (0,0,1)\n",
+        {.what = "a space direction of two parts", .text = withLine("space directions: (0.5,0) (0,0.5,0) (0,0,1)\n"),
          .refusal = "the space direction \"(0.5,0)\" has fewer than three parts"},
-        {.what = "a space direction \"none\"", .text = kHeader + "space directions: none (0,0.5,0) (0,0,1)\n",
+        {.what = "a space direction \"none\"", .text = withLine("space directions: none (0,0.5,0) (0,0,1)\n"),
          .refusal = "the space directions include \"none\""},
         {.what = "a space direction without parentheses",
-         .text = kHeader + "space directions: 0.5,0,0 (0,0.5,0) (0,0,1)\n",
+         .text = withLine("space directions: 0.5,0,0 (0,0.5,0) (0,0,1)\n"),
          .refusal = "the space direction \"0.5,0,0\" is not a vector in parentheses"},
-        {.what = "a space direction of length 0", .text = kHeader + "space directions: (0.5,0,0) (0,0,0) (0,0,1)\n",
+        {.what = "a space direction of length 0", .text = withLine("space directions: (0.5,0,0) (0,0,0) (0,0,1)\n"),
          .refusal = "the space direction \"(0,0,0)\" has no usable length"},
         {.what = "a space direction too long for a float",
-         .text = kHeader + "space directions: (0.5,0,0) (0,1e300,0) (0,0,1)\n",
+         .text = withLine("space directions: (0.5,0,0) (0,1e300,0) (0,0,1)\n"),
          .refusal = "the space direction \"(0,1e300,0)\" has no usable length"},
 
         {.what = "no sizes", .text = "NRRD0004\ntype: short\nencoding: raw\ndata file: v.raw\n",
          .refusal = "the header gives no sizes"},
-        {.what = "a size of zero", .text = kHeader + "sizes: 512 0 463\n",
+        {.what = "a size of zero", .text = withLine("sizes: 512 0 463\n"),
          .refusal = "the sizes give 512 x 0 x 463 voxels; each size must be from 1 to 4294967295"},
-        {.what = "a negative size", .text = kHeader + "sizes: 512 512 -1\n",
+        {.what = "a negative size", .text = withLine("sizes: 512 512 -1\n"),
          .refusal = "the sizes give 512 x 512 x -1 voxels"},
-        {.what = "a size beyond 32 bits", .text = kHeader + "sizes: 4294967296 1 1\n",
+        {.what = "a size beyond 32 bits", .text = withLine("sizes: 4294967296 1 1\n"),
          .refusal = "the sizes give 4294967296 x 1 x 1 voxels"},
-        {.what = "sizes whose product overflows", .text = kHeader + "sizes: 4294967295 4294967295 4294967295\n",
+        {.what = "sizes whose product overflows", .text = withLine("sizes: 4294967295 4294967295 4294967295\n"),
          .refusal = "the sizes give 4294967295 x 4294967295 x 4294967295 voxels, more than memory can hold"},
         {.what = "no type", .text = "NRRD0004\nsizes: 3 2 2\nencoding: raw\ndata file: v.raw\n",
          .refusal = "the header gives no voxel type"},
@@ -223,7 +242,7 @@ TEST(NRRDImportTest, VoxelTypesAndEncodings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         QString error;
-        const auto header = parseNRRDHeader(kHeader + c.line + "\n", QStringLiteral("vol.nhdr"), &error);
+        const auto header = parseNRRDHeader(withLine(QByteArray(c.line) + "\n"), QStringLiteral("vol.nhdr"), &error);
         if (c.refusal)
             EXPECT_TRUE(error.startsWith(QStringLiteral("vol.nhdr: ") + QString::fromUtf8(c.refusal))) << error.toStdString();
         else
@@ -323,7 +342,8 @@ TEST(NRRDImportTest, DataOfTheVolume) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString headerPath = dir.filePath(QStringLiteral("vol.nhdr"));
-        const QByteArray header = "NRRD0004\ntype: short\ndimension: 3\nsizes: 3 2 2\n" + c.fields;
+        const QByteArray sizes = c.fields.contains("sizes:") ? QByteArray() : QByteArray("sizes: 3 2 2\n");
+        const QByteArray header = "NRRD0004\ntype: short\ndimension: 3\n" + sizes + c.fields;
         ASSERT_TRUE(c.attached ? writeFile(headerPath, header + "\n" + c.data)
                                : writeFile(headerPath, header + "data file: vol.dat\n") &&
                                      writeFile(dir.filePath(QStringLiteral("vol.dat")), c.data));

@@ -129,15 +129,15 @@ void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const S
 
 enum class ColorModel { Monochrome2, Monochrome1, Rgb };
 
-struct Row {
+struct ColorModelRow {
     std::string_view name;
     ColorModel model;
 };
 
 constexpr std::array kColorModels{
-    Row{"MONOCHROME2", ColorModel::Monochrome2},
-    Row{"MONOCHROME1", ColorModel::Monochrome1},
-    Row{"RGB", ColorModel::Rgb},
+    ColorModelRow{"MONOCHROME2", ColorModel::Monochrome2},
+    ColorModelRow{"MONOCHROME1", ColorModel::Monochrome1},
+    ColorModelRow{"RGB", ColorModel::Rgb},
 };
 
 VoxelBuffer monochrome(QByteArray frame, std::size_t n, const PixelLayout& layout, bool logEach) {
@@ -207,7 +207,7 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
     if (!grey && !decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
         return;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
-                                  [&](const Row& r) { return r.name == modelName.c_str(); });
+                                  [&](const ColorModelRow& r) { return r.name == modelName.c_str(); });
     if (row == kColorModels.end())
         return;
 

@@ -1,5 +1,5 @@
 // libFuzzer harness: one DICOM file's bytes, read as QXDicomFile reads a file (through DCMTK's
-// memory stream), decoded and rescaled.
+// memory stream), every frame decoded and rescaled.
 #include "loading/dicom/QXDicomFile.h"
 
 #include <QByteArrayView>
@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto record = QXDicomFile::initWithBytes(
-        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    if (record && record->data())
-        static_cast<void>(record->data()->at(record->data()->size() - 1));
+    const auto records =
+        QXDicomFile::framesWithBytes(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    for (const auto& record : records)
+        if (record->data())
+            static_cast<void>(record->data()->at(record->data()->size() - 1));
     return 0;
 }

@@ -2,6 +2,7 @@
 // small inputs of every kind the readers take, made as the tests make their fixtures. The
 // script adds the pydicom test files to the DICOM seeds.
 #include "J2KFixture.h"
+#include "MultiFrameFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,16 @@ int main(int argc, char** argv) {
     }
     ok &= j2k::write(root.filePath("dicom/j2k-grey.dcm"), fixture::image(16, 16, {{DCM_BitsStored, "12"}}),
                      j2k::encode(ramp(16, 16, 1, 12, false)));
+
+    // Multi-frame: enhanced with per-frame positions and rescales, uncompressed and RLE, and
+    // classic.
+    const std::vector<frames::Frame> enhanced{{4, "1", "-1000"}, {0, "2", "0"}, {2, "0.5", "10"}};
+    ok &= frames::writeEnhanced(root.filePath("dicom/enhanced.dcm"), enhanced, EXS_LittleEndianExplicit);
+    ok &= frames::writeEnhanced(root.filePath("dicom/enhanced-rle.dcm"), enhanced, EXS_RLELossless);
+    ok &= frames::writeClassic(root.filePath("dicom/classic.dcm"), 3,
+                               {{DCM_ImagePositionPatient, "0\\0\\0"},
+                                {DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0"},
+                                {DCM_SpacingBetweenSlices, "2"}});
 
     // JPEG 2000 fragments, after the harness's four bytes of geometry.
     const struct {

@@ -5,7 +5,9 @@
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfcache.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
@@ -127,15 +129,15 @@ void convertMonochrome(const Word* in, std::int16_t* out, std::size_t n, const S
 
 enum class ColorModel { Monochrome2, Monochrome1, Rgb };
 
-struct Row {
+struct ColorModelRow {
     std::string_view name;
     ColorModel model;
 };
 
 constexpr std::array kColorModels{
-    Row{"MONOCHROME2", ColorModel::Monochrome2},
-    Row{"MONOCHROME1", ColorModel::Monochrome1},
-    Row{"RGB", ColorModel::Rgb},
+    ColorModelRow{"MONOCHROME2", ColorModel::Monochrome2},
+    ColorModelRow{"MONOCHROME1", ColorModel::Monochrome1},
+    ColorModelRow{"RGB", ColorModel::Rgb},
 };
 
 VoxelBuffer monochrome(QByteArray frame, std::size_t n, const PixelLayout& layout, bool logEach) {
@@ -187,28 +189,14 @@ QString pixelsText(const PixelLayout& layout, Uint16 samplesPerPixel) {
 
 }  // namespace
 
-DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena, long long instance) {
-    DecodedFrame decoded;
-    const auto refuse = [&](const QString& why) {
-        decoded.problem = why;
-        return decoded;
-    };
-    if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16)
-        return decoded;
+PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::uint32_t count)
+    : _dataset(dataset), _layout(layout) {
+    if ((layout.bitsAllocated != 8 && layout.bitsAllocated != 16) || count == 0)
+        return;
     DcmElement* element = nullptr;
     if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
-        return decoded;
+        return;
     auto& pixels = static_cast<DcmPixelData&>(*element);
-
-    // A damaged compressed stream is named with the decoder's reason. The JPEG decoders decode
-    // the first frame already to learn its colour model.
-    const DcmXfer xfer(dataset.getOriginalXfer());
-    const auto decodes = [&](const OFCondition& status) {
-        if (status.bad() && xfer.isEncapsulated())
-            decoded.problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
-                                  .arg(QString::fromLatin1(xfer.getXferName()), QString::fromLatin1(status.text()));
-        return status.good();
-    };
 
     // The colour model after decompression: a YBR_RCT or YBR_ICT stream decodes to RGB. Grey
     // stays grey through every decoder, and DCMTK's JPEG decoders decode the whole frame to
@@ -217,11 +205,11 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
     const bool grey = dataset.findAndGetOFString(DCM_PhotometricInterpretation, modelName).good() &&
                       (modelName == "MONOCHROME2" || modelName == "MONOCHROME1");
     if (!grey && !decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
-        return decoded;
+        return;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
-                                  [&](const Row& r) { return r.name == modelName.c_str(); });
+                                  [&](const ColorModelRow& r) { return r.name == modelName.c_str(); });
     if (row == kColorModels.end())
-        return decoded;
+        return;
 
     const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
     const std::size_t need = row->model == ColorModel::Rgb ? 3 * n : n * (layout.bitsAllocated / 8);
@@ -229,57 +217,103 @@ DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, Sl
     if (pixels.getUncompressedFrameSize(&dataset, frameSize).bad() ||
         frameSize != expectedFrameBytes(dataset, layout) || frameSize < need || n == 0 ||
         (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
-        return decoded;
+        return;
 
     // What a header claims is checked against what the file holds before memory is taken:
-    // 2 KB of pixel data cannot fill 46340 x 46340 pixels. Compressed data are checked by
-    // their decoder.
+    // 2 KB of pixel data cannot fill 46340 x 46340 pixels, nor one frame's bytes a thousand
+    // frames. Compressed data hold at least a fragment per frame; each frame's stream is
+    // checked by its decoder.
     Uint16 samplesPerPixel = 1;
     dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
-    if (!xfer.isEncapsulated() && pixels.getLength() < frameSize)
-        return refuse(QStringLiteral("its pixel data hold %1 bytes, but %2 need %3")
-                          .arg(pixels.getLength())
-                          .arg(pixelsText(layout, samplesPerPixel))
-                          .arg(frameSize));
+    const QString frames = count == 1 ? QString() : QStringLiteral("%1 frames of ").arg(count);
+    const DcmXfer xfer(dataset.getOriginalXfer());
+    if (!xfer.isEncapsulated() && pixels.getLength() / frameSize < count) {
+        _problem = QStringLiteral("its pixel data hold %1 bytes, but %2%3 need %4")
+                       .arg(pixels.getLength())
+                       .arg(frames, pixelsText(layout, samplesPerPixel))
+                       .arg(static_cast<std::uint64_t>(frameSize) * count);
+        return;
+    }
+    DcmPixelSequence* sequence = nullptr;
+    E_TransferSyntax original = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    if (xfer.isEncapsulated()) {
+        pixels.getOriginalRepresentationKey(original, parameter);
+        pixels.getEncapsulatedRepresentation(original, parameter, sequence);
+    }
+    // The first item is the offset table.
+    if (xfer.isEncapsulated() && (!sequence || sequence->card() <= count)) {
+        _problem = QStringLiteral("its compressed pixel data hold %1 fragments, fewer than its %2 frames")
+                       .arg(sequence && sequence->card() > 0 ? sequence->card() - 1 : 0)
+                       .arg(count);
+        return;
+    }
+    _pixels = &pixels;
+    _rgb = row->model == ColorModel::Rgb;
+    _monochrome1 = row->model == ColorModel::Monochrome1;
+    _colorModel = QString::fromLatin1(modelName.c_str());
+    _bufferSize = frameSize + (frameSize & 1);
+    _cache = std::make_unique<DcmFileCache>();
+}
 
-    // Only the first frame is decoded, straight into the memory that becomes the image: the
-    // series' arena when it has a slot for a 16-bit grey slice, else a buffer of its own.
-    // The toolkit's decoders write no further than the buffer size they are given.
-    const Uint32 bufferSize = frameSize + (frameSize & 1);
+PixelFrames::~PixelFrames() = default;
+
+// A damaged compressed stream is named with the decoder's reason.
+bool PixelFrames::decodes(const OFCondition& status) {
+    const DcmXfer xfer(_dataset.getOriginalXfer());
+    if (status.bad() && xfer.isEncapsulated())
+        _problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
+                       .arg(QString::fromLatin1(xfer.getXferName()), QString::fromLatin1(status.text()));
+    return status.good();
+}
+
+VoxelBuffer PixelFrames::decode(std::uint32_t index, const std::optional<PixelLayout::Rescale>& rescale,
+                                SliceArena* arena, long long instance) {
+    if (!_pixels)
+        return nullptr;
+    PixelLayout layout = _layout;
+    layout.rescale = rescale;
+    const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
+    const bool logEach = _monochrome1 && rescale && qxLoading().isDebugEnabled();
+    // Each frame is decoded straight into the memory that becomes its image: the series'
+    // arena when it has a slot for a 16-bit grey slice, else a buffer of its own. The
+    // toolkit's decoders write no further than the buffer size they are given.
     const auto decodeInto = [&](char* memory) {
-        Uint32 startFragment = 0;
         OFString decodedModel;
-        return decodes(pixels.getUncompressedFrame(&dataset, 0, startFragment, memory, bufferSize, decodedModel)) &&
-               decodedModel == modelName;
+        Uint32 fragment = _nextFragment;
+        const bool good = decodes(_pixels->getUncompressedFrame(&_dataset, index, fragment, memory, _bufferSize,
+                                                                decodedModel, _cache.get())) &&
+                          decodedModel == _colorModel.toLatin1().constData();
+        // The next frame's first fragment, when this one was decoded.
+        _nextFragment = good ? fragment : 0;
+        return good;
     };
-    const bool logEach = row->model == ColorModel::Monochrome1 && layout.rescale && qxLoading().isDebugEnabled();
-    decoded.colorModel = QString::fromLatin1(modelName.c_str());
-    if (arena && row->model != ColorModel::Rgb && layout.bitsAllocated == 16 && bufferSize == n * 2)
-        if (const auto slot = arena->claim(instance, bufferSize)) {
+    if (arena && !_rgb && layout.bitsAllocated == 16 && _bufferSize == n * 2)
+        if (const auto slot = arena->claim(instance, _bufferSize)) {
             if (!decodeInto(slot->data))
-                return decoded;
+                return nullptr;
             auto* words = reinterpret_cast<std::uint16_t*>(slot->data);
             convertMonochrome(words, reinterpret_cast<std::int16_t*>(words), n, sampleRule(layout), logEach);
-            decoded.data = slot->buffer;
-            return decoded;
+            return slot->buffer;
         }
 
     try {
-        QByteArray frame(static_cast<qsizetype>(bufferSize), Qt::Uninitialized);
+        QByteArray frame(static_cast<qsizetype>(_bufferSize), Qt::Uninitialized);
         if (!decodeInto(frame.data()))
-            return decoded;
-        if (row->model == ColorModel::Rgb) {
+            return nullptr;
+        if (_rgb) {
             // Read after decoding: the decoder's layout counts, not what the file said.
             Uint16 planar = 0;
-            dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
-            decoded.data = rgb(frame, n, planar == 1);
-        } else {
-            decoded.data = monochrome(std::move(frame), n, layout, logEach);
+            _dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
+            return rgb(frame, n, planar == 1);
         }
-        return decoded;
+        return monochrome(std::move(frame), n, layout, logEach);
     } catch (const std::bad_alloc&) {
-        return refuse(QStringLiteral("its %1 need %2 bytes, more than could be allocated")
-                          .arg(pixelsText(layout, samplesPerPixel))
-                          .arg(bufferSize));
+        Uint16 samplesPerPixel = 1;
+        _dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
+        _problem = QStringLiteral("its %1 need %2 bytes, more than could be allocated")
+                       .arg(pixelsText(layout, samplesPerPixel))
+                       .arg(_bufferSize);
+        return nullptr;
     }
 }

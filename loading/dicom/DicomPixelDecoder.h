@@ -5,9 +5,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class DcmDataset;
+class DcmFileCache;
+class DcmPixelData;
+class OFCondition;
 class SliceArena;
 
 // What the header says about the pixels of one file, as the record has read it.
@@ -25,24 +29,50 @@ struct PixelLayout {
     std::optional<Rescale> rescale;
 };
 
-// The first frame as the record keeps it.
-struct DecodedFrame {
-    VoxelBuffer data;
+// The frames of a data set's pixel data, decompressed through the toolkit's codec list: signed
+// 16-bit samples for MONOCHROME2 and MONOCHROME1, blue-green-red-255 bytes for 8-bit RGB. No
+// frame for every other colour model and for pixel data that do not decode or do not hold the
+// frames. Colour is laid out as the data set says after decoding (PlanarConfiguration): a
+// decoder that gives colour by pixel says so there. The decoders of the data set's syntax must
+// be registered already (ensureDecodersRegistered), and the data set must outlive this object.
+class PixelFrames {
+public:
+    // Checks the header against what the pixel data hold before any memory is taken for a
+    // frame: uncompressed pixel data must hold `count` frames of the image, compressed ones a
+    // fragment for each frame. A NumberOfFrames that the data cannot back is never trusted.
+    PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::uint32_t count);
+    PixelFrames(const PixelFrames&) = delete;
+    PixelFrames& operator=(const PixelFrames&) = delete;
+    ~PixelFrames();
+
+    // Whether the frames can be decoded at all.
+    bool usable() const { return _pixels != nullptr; }
+    // Why not, or why a frame did not decode, when it is more than the pixels failing to decode
+    // (pixel data too short for the frames or whose compressed stream is damaged; memory that
+    // could not be had).
+    const QString& problem() const { return _problem; }
     // The photometric interpretation of the decoded pixels: "RGB" for a JPEG 2000 stream whose
     // colour transform (YBR_RCT, YBR_ICT) the decoder undid.
-    QString colorModel;
-    // Without data: why, when it is more than the pixels failing to decode.
-    QString problem;
-};
+    const QString& colorModel() const { return _colorModel; }
 
-// The record's image from the first frame of the data set's pixel data, decompressed
-// through the toolkit's codec list: signed 16-bit samples for MONOCHROME2 and MONOCHROME1,
-// blue-green-red-255 bytes for 8-bit RGB. No data for every other colour model and for pixel
-// data that do not decode or do not hold the whole image. Colour is laid out as the data set
-// says after decoding (PlanarConfiguration): a decoder that gives colour by pixel says so
-// there. With an arena, 16-bit monochrome samples are decoded into the slot of that instance
-// number when it has one. Uncompressed pixel data must hold the frame before any memory is
-// taken for it; memory that cannot be had gives no data too. The decoders of the data set's
-// syntax must be registered already (ensureDecodersRegistered).
-DecodedFrame decodeFirstFrame(DcmDataset& dataset, const PixelLayout& layout, SliceArena* arena = nullptr,
-                              long long instance = 0);
+    // Frame `index` (from 0), its grey samples rescaled by `rescale`. Frames are read fastest in
+    // increasing order. With an arena, 16-bit monochrome samples are decoded into the slot of
+    // that instance number when it has one. Null when the frame does not decode.
+    VoxelBuffer decode(std::uint32_t index, const std::optional<PixelLayout::Rescale>& rescale,
+                       SliceArena* arena = nullptr, long long instance = 0);
+
+private:
+    bool decodes(const OFCondition& status);
+
+    DcmDataset& _dataset;
+    PixelLayout _layout;
+    DcmPixelData* _pixels = nullptr;
+    QString _problem;
+    QString _colorModel;
+    bool _rgb = false;
+    bool _monochrome1 = false;
+    std::uint32_t _bufferSize = 0;
+    std::uint32_t _nextFragment = 0;
+    // Keeps the file open between the frames of uncompressed pixel data left in it.
+    std::unique_ptr<DcmFileCache> _cache;
+};

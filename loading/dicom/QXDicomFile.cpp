@@ -6,6 +6,8 @@
 #include "loading/dicom/DicomFileStart.h"
 #include "loading/dicom/DicomPixelDecoder.h"
 #include "loading/dicom/DicomTextReader.h"
+#include "loading/dicom/FunctionalGroups.h"
+#include "loading/series/SliceSteps.h"
 #include "loading/RegularFile.h"
 #include "loading/dicom/TransferSyntaxNames.h"
 #include "loading/VoxelSpacing.h"
@@ -56,24 +58,24 @@ std::optional<std::array<double, N>> decimalVector(const std::optional<QByteArra
 
 }  // namespace
 
-std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
+std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::readFrames(const QString& path, SliceArena* arena) {
     // Values longer than the read length stay in the file until first used: the pixel
     // data are read once, straight into the decoder.
     // Only a regular file is handed to the toolkit, which would wait for ever on a pipe, and
     // only one that begins as DICOM does.
     const RegularFile regular(path);
     if (!regular.isOpen() || !canStartDicomFile(regular.head(kDicomFileStartBytes)))
-        return nullptr;
+        return {};
     DcmFileFormat file;
     const QByteArray name = path.toUtf8();
     if (file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
-        return nullptr;
+        return {};
     return fromFile(file, arena);
 }
 
-std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
+std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::framesWithBytes(QByteArrayView bytes) {
     if (!canStartDicomFile(bytes.first(std::min(bytes.size(), kDicomFileStartBytes))))
-        return nullptr;
+        return {};
     DcmInputBufferStream stream;
     stream.setBuffer(bytes.data(), bytes.size());
     stream.setEos();
@@ -82,14 +84,22 @@ std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
     const OFCondition status = file.read(stream);
     file.transferEnd();
     if (status.bad())
-        return nullptr;
+        return {};
     return fromFile(file, nullptr);
 }
 
-std::shared_ptr<QXDicomFile> QXDicomFile::fromFile(DcmFileFormat& file, SliceArena* arena) {
+std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
+    auto frames = readFrames(path, arena);
+    return frames.empty() ? nullptr : std::move(frames.front());
+}
+
+std::shared_ptr<QXDicomFile> QXDicomFile::initWithBytes(QByteArrayView bytes) {
+    auto frames = framesWithBytes(bytes);
+    return frames.empty() ? nullptr : std::move(frames.front());
+}
+
+std::shared_ptr<QXDicomFile> QXDicomFile::readHeader(DcmFileFormat& file, DcmItem& voi, PixelLayout& layout) {
     DcmDataset& dataset = *file.getDataset();
-    if (!dcmDataDict.isDictionaryLoaded())
-        qCDebug(qxLoading, "no data dictionary loaded");
     DicomTextReader reader(dataset);
     auto record = std::make_shared<QXDicomFile>();
 
@@ -133,56 +143,25 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromFile(DcmFileFormat& file, SliceAre
     qCDebug(qxLoading, "bitallocated: %d", bitsAllocated);
     qCDebug(qxLoading, "bitsored: %d", bitsStored);
 
-    const auto pixelSpacing = reader.bytes(DCM_PixelSpacing);
-    qCDebug(qxLoading, "pixSpacing: %s", pixelSpacing ? pixelSpacing->constData() : "1/1");
-    if (pixelSpacing) {
-        const auto spacing = decimalValues(view(pixelSpacing));
-        if (spacing.size() == 1 || spacing.size() == 2) {
-            record->_cellSpaceY = spacingOrOne(spacing.front());
-            record->_cellSpaceX = spacingOrOne(spacing.back());
-        }
-    }
-    if (const auto between = reader.bytes(DCM_SpacingBetweenSlices)) {
-        record->_cellSpaceZ = spacingOrOne(decimalValues(view(between)).front());
-        record->_hasSpacingBetweenSlices = true;
-    }
-    if (const auto thickness = reader.bytes(DCM_SliceThickness))
-        if (const auto values = decimalValues(view(thickness)); !values.empty() && values.front())
-            record->_sliceThickness = usableSpacing(*values.front());
-    qCDebug(qxLoading, "cellSX: %f cellSY: %f cellSZ: %f", record->_cellSpaceX, record->_cellSpaceY,
-            record->_cellSpaceZ);
-
     // A window value that overflows a float reads as 0, like text without a number.
+    DicomTextReader windows(voi);
     const auto window = [&](const DcmTagKey& tag) {
-        const auto text = reader.bytes(tag);
+        const auto text = windows.bytes(tag);
         const float v = text ? leadingFloat(view(text)) : 1024.0f;
         return std::isfinite(v) ? v : 0.0f;
     };
     record->setWw(window(DCM_WindowWidth));
     record->setWl(window(DCM_WindowCenter));
     {
-        const auto centers = decimalValues(view(reader.bytes(DCM_WindowCenter)));
-        const auto widths = decimalValues(view(reader.bytes(DCM_WindowWidth)));
+        const auto centers = decimalValues(view(windows.bytes(DCM_WindowCenter)));
+        const auto widths = decimalValues(view(windows.bytes(DCM_WindowWidth)));
         const QStringList explanations =
-            reader.text(DCM_WindowCenterWidthExplanation).value_or(QString()).split(QLatin1Char('\\'));
+            windows.text(DCM_WindowCenterWidthExplanation).value_or(QString()).split(QLatin1Char('\\'));
         for (std::size_t k = 0; k < std::min(centers.size(), widths.size()); ++k)
             if (centers[k] && widths[k] && *widths[k] >= 1)
                 record->_windowSettings.push_back(
                     {*centers[k], *widths[k], explanations.value(static_cast<qsizetype>(k)).trimmed()});
     }
-
-    PixelLayout layout{columns, rows, bitsAllocated, bitsStored, false, std::nullopt};
-    const auto slope = reader.bytes(DCM_RescaleSlope);
-    const auto intercept = reader.bytes(DCM_RescaleIntercept);
-    // An unreadable or non-finite value counts as absent, and so no rescale applies.
-    if (slope && intercept) {
-        const auto s = leadingFiniteFloat(view(slope));
-        const auto i = leadingFiniteFloat(view(intercept));
-        if (s && i)
-            layout.rescale = PixelLayout::Rescale{*s, *i};
-    }
-    qCDebug(qxLoading, "slope: %f intercept: %f", layout.rescale ? layout.rescale->slope : 1.0f,
-            layout.rescale ? layout.rescale->intercept : 0.0f);
 
     // The syntax the toolkit read the data set in, unless the meta header names one that the
     // toolkit does not know: it then reads the data set as it guesses (explicit little endian),
@@ -201,25 +180,126 @@ std::shared_ptr<QXDicomFile> QXDicomFile::fromFile(DcmFileFormat& file, SliceAre
     record->_xferKeyword = fromAscii(names.keyword);
     qCDebug(qxLoading, "xferID: %s name: %s keyword: %s", qPrintable(record->_xfer), qPrintable(record->_xferName),
             qPrintable(record->_xferKeyword));
-
-    record->_imagePositionPatient = decimalVector<3>(reader.bytes(DCM_ImagePositionPatient));
-    record->_imageOrientationPatient = decimalVector<6>(reader.bytes(DCM_ImageOrientationPatient));
+    if (declaresUnknown || !ensureDecodersRegistered(xfer))
+        record->_pixelProblem = QStringLiteral("%1 is not supported").arg(record->_xferName);
 
     Uint16 pixelRepresentation = 0;
     dataset.findAndGetUint16(DCM_PixelRepresentation, pixelRepresentation);
-    layout.isSigned = pixelRepresentation == 1;
-    if (declaresUnknown || !ensureDecodersRegistered(xfer)) {
-        record->_pixelProblem = QStringLiteral("%1 is not supported").arg(record->_xferName);
-        return record;
-    }
-    DecodedFrame frame = decodeFirstFrame(dataset, layout, arena, record->instanceNumberValue());
-    record->_data = std::move(frame.data);
-    record->_pixelProblem = std::move(frame.problem);
-    // What is shown is the decoded image: a JPEG 2000 colour transform's YBR name would make
-    // its RGB pixels read as grey.
-    if (record->_data)
-        record->_photinterpret = std::move(frame.colorModel);
+    layout = PixelLayout{columns, rows, bitsAllocated, bitsStored, pixelRepresentation == 1, std::nullopt};
     return record;
+}
+
+void QXDicomFile::readPlacement(DcmItem& measures, DcmItem& position, DcmItem& orientation) {
+    const DicomTextReader reader(measures);
+    const auto pixelSpacing = reader.bytes(DCM_PixelSpacing);
+    qCDebug(qxLoading, "pixSpacing: %s", pixelSpacing ? pixelSpacing->constData() : "1/1");
+    if (pixelSpacing) {
+        const auto spacing = decimalValues(view(pixelSpacing));
+        if (spacing.size() == 1 || spacing.size() == 2) {
+            _cellSpaceY = spacingOrOne(spacing.front());
+            _cellSpaceX = spacingOrOne(spacing.back());
+        }
+    }
+    if (const auto between = reader.bytes(DCM_SpacingBetweenSlices)) {
+        _cellSpaceZ = spacingOrOne(decimalValues(view(between)).front());
+        _hasSpacingBetweenSlices = true;
+    }
+    if (const auto thickness = reader.bytes(DCM_SliceThickness))
+        if (const auto values = decimalValues(view(thickness)); !values.empty() && values.front())
+            _sliceThickness = usableSpacing(*values.front());
+    qCDebug(qxLoading, "cellSX: %f cellSY: %f cellSZ: %f", _cellSpaceX, _cellSpaceY, _cellSpaceZ);
+    _imagePositionPatient = decimalVector<3>(DicomTextReader(position).bytes(DCM_ImagePositionPatient));
+    _imageOrientationPatient = decimalVector<6>(DicomTextReader(orientation).bytes(DCM_ImageOrientationPatient));
+}
+
+std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::fromFile(DcmFileFormat& file, SliceArena* arena) {
+    DcmDataset& dataset = *file.getDataset();
+    if (!dcmDataDict.isDictionaryLoaded())
+        qCDebug(qxLoading, "no data dictionary loaded");
+    const FunctionalGroups groups(dataset);
+    Sint32 declaredFrames = 1;
+    dataset.findAndGetSint32(DCM_NumberOfFrames, declaredFrames);
+    const auto count = static_cast<std::uint32_t>(std::max<Sint32>(declaredFrames, 1));
+
+    PixelLayout layout;
+    auto first = readHeader(file, groups.item(0, DCM_FrameVOILUTSequence), layout);
+    if (!first)
+        return {};
+    const auto place = [&](QXDicomFile& record, std::uint32_t k) {
+        record.readPlacement(groups.item(k, DCM_PixelMeasuresSequence), groups.item(k, DCM_PlanePositionSequence),
+                             groups.item(k, DCM_PlaneOrientationSequence));
+        if (!groups.enhanced() && count > 1)
+            record.placeClassicFrame(k, count);
+    };
+    place(*first, 0);
+    if (!first->_pixelProblem.isEmpty())
+        return {first};
+    // The frame count is checked against the pixel data before anything is made per frame.
+    PixelFrames frames(dataset, layout, count);
+    if (!frames.usable()) {
+        first->_pixelProblem = frames.problem();
+        return {first};
+    }
+
+    std::vector<std::shared_ptr<QXDicomFile>> records;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        auto record = first;
+        if (k > 0) {
+            record = readHeader(file, groups.item(k, DCM_FrameVOILUTSequence), layout);
+            place(*record, k);
+        }
+        // A frame with its own slot in the arena would take the slot of its file's instance number.
+        record->_data = frames.decode(k, readRescale(groups.item(k, DCM_PixelValueTransformationSequence)),
+                                      count == 1 ? arena : nullptr, record->instanceNumberValue());
+        if (!record->_data) {
+            first->_pixelProblem = count == 1 ? frames.problem()
+                                              : QStringLiteral("frame %1 of %2: %3").arg(k + 1).arg(count).arg(frames.problem());
+            first->_data = nullptr;
+            return {first};
+        }
+        // What is shown is the decoded image: a JPEG 2000 colour transform's YBR name would make
+        // its RGB pixels read as grey.
+        record->_photinterpret = frames.colorModel();
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::optional<PixelLayout::Rescale> QXDicomFile::readRescale(DcmItem& transformation) {
+    const DicomTextReader reader(transformation);
+    const auto slope = reader.bytes(DCM_RescaleSlope);
+    const auto intercept = reader.bytes(DCM_RescaleIntercept);
+    // An unreadable or non-finite value counts as absent, and so no rescale applies.
+    if (!slope || !intercept)
+        return std::nullopt;
+    const auto s = leadingFiniteFloat(view(slope));
+    const auto i = leadingFiniteFloat(view(intercept));
+    if (!s || !i)
+        return std::nullopt;
+    qCDebug(qxLoading, "slope: %f intercept: %f", *s, *i);
+    return PixelLayout::Rescale{*s, *i};
+}
+
+void QXDicomFile::placeClassicFrame(std::uint32_t k, std::uint32_t count) {
+    // Classic frames share the file's one position: frame k lies k steps further along the
+    // normal, a step being SpacingBetweenSlices, else SliceThickness, else 1 mm.
+    float step = _cellSpaceZ;
+    if (!_hasSpacingBetweenSlices) {
+        step = _sliceThickness.value_or(1.0f);
+        _readingNotice = _sliceThickness
+                             ? QStringLiteral("its %1 frames are stacked at their SliceThickness, %2 mm, as it gives no "
+                                              "SpacingBetweenSlices.")
+                                   .arg(count)
+                                   .arg(step)
+                             : QStringLiteral("its %1 frames are stacked 1 mm apart, as it gives neither "
+                                              "SpacingBetweenSlices nor SliceThickness.")
+                                   .arg(count);
+    }
+    const std::optional<Vector3> normal = _imageOrientationPatient ? sliceNormal(*_imageOrientationPatient) : std::nullopt;
+    if (!_imagePositionPatient || !normal)
+        return;
+    for (std::size_t i = 0; i < 3; ++i)
+        (*_imagePositionPatient)[i] += static_cast<double>(k) * step * (*normal)[i];
 }
 
 long long QXDicomFile::instanceNumberValue() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/VoxelBuffer.h"
+#include "loading/dicom/DicomPixelDecoder.h"
 #include "loading/dicom/WindowSetting.h"
 
 #include <QByteArrayView>
@@ -14,23 +15,34 @@
 #include <vector>
 
 class DcmFileFormat;
+class DcmItem;
 class SliceArena;
 
-// The record of one DICOM file: its header fields as text and numbers with fixed defaults,
-// and its decoded first frame. Signed 16-bit samples for monochrome, blue-green-red-255
+// The record of one DICOM image, a file or one frame of a multi-frame file: its header fields
+// as text and numbers with fixed defaults, and its decoded pixels. Signed 16-bit samples for monochrome, blue-green-red-255
 // bytes for RGB, nothing for any other photometric interpretation or for pixel data that
 // cannot be decoded. Built completely by initWithDCMFile3; afterwards only the window
 // changes, and every getter is safe from any thread.
 class QXDicomFile {
 public:
-    // Reads and decodes the file. Null when the toolkit cannot read it or when it lacks
-    // Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation. The toolkit's
-    // objects are gone when this returns; the record holds copies only.
-    // With an arena, a series load's 16-bit grey slice is decoded into the arena's slot for
+    // Reads and decodes every frame of the file, a record for each in file order: a frame
+    // has the file's fields, and its own position, orientation, pixel spacing, slice spacing and
+    // rescale, from its functional groups in an enhanced multi-frame file (per-frame, else
+    // shared); a classic multi-frame file's frames lie one slice spacing apart along the normal
+    // from the file's position (readingNotice says when that spacing was guessed). Pixels that
+    // cannot all be decoded, or a NumberOfFrames that the pixel data cannot hold, give one
+    // record without data whose pixelProblem says why. None when the toolkit cannot read the
+    // file or when it lacks Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation.
+    // With an arena, a single-frame file's 16-bit grey slice is decoded into the arena's slot for
     // its instance number when it has one.
+    static std::vector<std::shared_ptr<QXDicomFile>> readFrames(const QString& path, SliceArena* arena = nullptr);
+    // The same from a file's bytes in memory (through the toolkit's memory stream).
+    static std::vector<std::shared_ptr<QXDicomFile>> framesWithBytes(QByteArrayView bytes);
+
+    // The first record of readFrames; null when it gives none. The toolkit's objects are gone
+    // when this returns; the record holds copies only.
     static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr);
-    // The same from a file's bytes in memory (through the toolkit's memory stream): values are
-    // read at once rather than left in a file.
+    // The first record of framesWithBytes: values are read at once rather than left in a file.
     static std::shared_ptr<QXDicomFile> initWithBytes(QByteArrayView bytes);
 
     std::uint64_t width() const { return _width; }
@@ -76,6 +88,9 @@ public:
     const std::optional<float>& sliceThickness() const { return _sliceThickness; }
     const std::optional<std::array<double, 3>>& imagePositionPatient() const { return _imagePositionPatient; }
     const std::optional<std::array<double, 6>>& imageOrientationPatient() const { return _imageOrientationPatient; }
+    // What reading guessed that the user should know ("its 12 frames are stacked 1 mm apart,
+    // ..."); empty mostly.
+    const QString& readingNotice() const { return _readingNotice; }
     // Every window the file suggests, in its order; pairs with a value that is not a
     // finite number, or a width below 1, are left out.
     const std::vector<WindowSetting>& windowSettings() const { return _windowSettings; }
@@ -84,7 +99,13 @@ public:
     void setWw(float v) { _ww.store(v, std::memory_order_relaxed); }
 
 private:
-    static std::shared_ptr<QXDicomFile> fromFile(DcmFileFormat& file, SliceArena* arena);
+    static std::vector<std::shared_ptr<QXDicomFile>> fromFile(DcmFileFormat& file, SliceArena* arena);
+    // The fields every frame of the file shares, the window from `voi`, and how its pixels are
+    // laid out; null without the attributes that describe the pixels.
+    static std::shared_ptr<QXDicomFile> readHeader(DcmFileFormat& file, DcmItem& voi, PixelLayout& layout);
+    void readPlacement(DcmItem& measures, DcmItem& position, DcmItem& orientation);
+    static std::optional<PixelLayout::Rescale> readRescale(DcmItem& transformation);
+    void placeClassicFrame(std::uint32_t k, std::uint32_t count);
 
     std::uint64_t _width = 0;
     std::uint64_t _height = 0;
@@ -117,4 +138,5 @@ private:
     std::optional<std::array<double, 3>> _imagePositionPatient;
     std::optional<std::array<double, 6>> _imageOrientationPatient;
     std::vector<WindowSetting> _windowSettings;
+    QString _readingNotice;
 };

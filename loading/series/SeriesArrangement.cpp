@@ -14,8 +14,6 @@
 
 namespace {
 
-QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
-
 QString files(qsizetype n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
 
 bool isColour(const QXDicomFile& r) { return r.photinterpret() == QLatin1String("RGB"); }
@@ -34,6 +32,14 @@ struct Usable {
     const SeriesDictionary::FileRead* read;
     qint64 instance;
 };
+
+// Of two slices, the one with the lower instance number, then the one earlier in the list; the
+// frames of a file, which share its instance number, in their order.
+bool listedBefore(const Usable& a, const Usable& b) {
+    if (a.instance != b.instance)
+        return a.instance < b.instance;
+    return a.read->index != b.read->index ? a.read->index < b.read->index : a.read->frame < b.read->frame;
+}
 
 // Files that can make one volume together: one series, one size, orientation and pixel
 // spacing (a localiser or a reconstruction in another plane lands in a stack of its own).
@@ -137,8 +143,7 @@ std::optional<PositionOrder> orderByPosition(const std::vector<Usable>& series) 
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         if (a.along != b.along)
             return a.along < b.along;
-        return a.usable.instance != b.usable.instance ? a.usable.instance < b.usable.instance
-                                                      : a.usable.read->index < b.usable.read->index;
+        return listedBefore(a.usable, b.usable);
     });
     if (placed.back().along - placed.front().along < kSamePosition)
         return std::nullopt;
@@ -147,7 +152,7 @@ std::optional<PositionOrder> orderByPosition(const std::vector<Usable>& series) 
     std::vector<Vector3> positions;
     for (const Placed& p : placed) {
         if (!along.empty() && p.along - along.back() < kSamePosition) {
-            order.samePosition << fileName(p.usable.read->path);
+            order.samePosition << p.usable.read->name();
             continue;
         }
         order.slices.push_back(p.usable);
@@ -201,14 +206,13 @@ QString missingInstances(const std::vector<Usable>& stacked) {
 // (the first in the list), ascending; the gaps named. Returns what the user is told.
 QStringList stackByInstance(std::vector<Usable>& series) {
     QStringList notices;
-    std::stable_sort(series.begin(), series.end(), [](const Usable& a, const Usable& b) {
-        return a.instance != b.instance ? a.instance < b.instance : a.read->index < b.read->index;
-    });
+    std::stable_sort(series.begin(), series.end(), listedBefore);
     QStringList duplicates;
     auto last = std::unique(series.begin(), series.end(), [&](const Usable& a, const Usable& b) {
-        if (a.instance != b.instance)
+        // The frames of one file are distinct slices; files with one number are not.
+        if (a.instance != b.instance || (a.read->index == b.read->index && a.read->frame != b.read->frame))
             return false;
-        duplicates << fileName(b.read->path);
+        duplicates << b.read->name();
         return true;
     });
     series.erase(last, series.end());
@@ -218,6 +222,18 @@ QStringList stackByInstance(std::vector<Usable>& series) {
     if (const QString gaps = missingInstances(series); !gaps.isEmpty())
         notices << gaps;
     return notices;
+}
+
+// What reading guessed about the files stacked, once for each file: "cine.dcm: its 12 frames
+// are stacked 1 mm apart, ...".
+QStringList readingNotices(const std::vector<SeriesDictionary::FileRead>& reads,
+                           const std::vector<SeriesDictionary::Record>& stacked) {
+    QStringList told;
+    for (const auto& read : reads)
+        if (read.frame <= 1 && read.record && !read.record->readingNotice().isEmpty() &&
+            std::find(stacked.begin(), stacked.end(), read.record) != stacked.end())
+            told << QStringLiteral("%1: %2").arg(QFileInfo(read.path).fileName(), read.record->readingNotice());
+    return told;
 }
 
 }  // namespace
@@ -244,7 +260,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     std::vector<Stack> stacks;
     for (const auto& read : reads) {
         if (!read.record || !read.record->data()) {
-            skipped << QStringLiteral("%1 (%2)").arg(fileName(read.path), skipReason(read.record));
+            skipped << QStringLiteral("%1 (%2)").arg(read.name(), skipReason(read.record));
             continue;
         }
         const QString key = stackKey(*read.record);
@@ -291,8 +307,8 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     for (const Usable& u : series)
         if (isColour(*u.read->record) != isColour(first)) {
             result.refusal = QStringLiteral("The series mixes colour and grey images: %1 is %2, but %3 is %4.")
-                                 .arg(fileName(u.read->path), u.read->record->photinterpret(),
-                                      fileName(series.front().read->path), first.photinterpret());
+                                 .arg(u.read->name(), u.read->record->photinterpret(),
+                                      series.front().read->name(), first.photinterpret());
             return result;
         }
 
@@ -315,6 +331,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
             result.slices.push_back(u.read->record);
         result.cellSpaceZ = attributeSpacing(first);
     }
+    notices << readingNotices(reads, result.slices);
     result.notice = notices.join(QLatin1Char('\n'));
     return result;
 }

@@ -1,5 +1,7 @@
 #include "loading/series/SeriesDictionary.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 SeriesDictionary::SeriesDictionary(qsizetype capacity)
@@ -7,8 +9,15 @@ SeriesDictionary::SeriesDictionary(qsizetype capacity)
     reads_.reserve(static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)));
 }
 
+QString SeriesDictionary::FileRead::name() const {
+    const QString file = QFileInfo(path).fileName();
+    return frame > 0 ? QStringLiteral("%1 frame %2").arg(file).arg(frame) : file;
+}
+
 void SeriesDictionary::fileRead(FileRead read) {
     const std::lock_guard lock(mutex_);
+    if (read.frame <= 1)
+        ++filesRead_;
     reads_.push_back(std::move(read));
 }
 
@@ -18,7 +27,9 @@ std::vector<SeriesDictionary::FileRead> SeriesDictionary::reads() const {
         const std::lock_guard lock(mutex_);
         copy = reads_;
     }
-    std::sort(copy.begin(), copy.end(), [](const FileRead& a, const FileRead& b) { return a.index < b.index; });
+    std::sort(copy.begin(), copy.end(), [](const FileRead& a, const FileRead& b) { 
+        return a.index != b.index ? a.index < b.index : a.frame < b.frame;
+    });
     return copy;
 }
 
@@ -49,7 +60,7 @@ SeriesDictionary::Record SeriesDictionary::value(const QString& key) const {
 
 qsizetype SeriesDictionary::count() const {
     const std::lock_guard lock(mutex_);
-    return slices_.isEmpty() ? static_cast<qsizetype>(reads_.size()) : slices_.size();
+    return slices_.isEmpty() ? filesRead_ : slices_.size();
 }
 
 float SeriesDictionary::cellSpaceZ() const {

@@ -18,11 +18,16 @@ class SeriesDictionary {
 public:
     using Record = std::shared_ptr<const QXDicomFile>;
 
-    // What one file gave: its record, or null when it could not be read.
+    // What one file, or one frame of a multi-frame file, gave: its record, or null when it
+    // could not be read.
     struct FileRead {
         QString path;
         Record record;
         qsizetype index = 0;  // position in the file list
+        qsizetype frame = 0;  // from 1 for the frames of a multi-frame file, else 0
+
+        // "slice3.dcm", or "cine.dcm frame 3" for a frame, for what the user is told.
+        QString name() const;
     };
 
     explicit SeriesDictionary(qsizetype capacity = 0);
@@ -32,7 +37,7 @@ public:
     SliceArena& arena() const { return *arena_; }
 
     void fileRead(FileRead read);
-    // What the files gave, in file-list order.
+    // What the files gave, in file-list order, frames in file order.
     std::vector<FileRead> reads() const;
 
     // Replaces the contents with the slices under "1" ... "N" and the slice spacing of the
@@ -43,13 +48,14 @@ public:
     // the slice renderer's take-over share it; setSlices forgets it.
     void setStack(VoxelBuffer stack);
     VoxelBuffer stack() const;
-    // The slices filed so far; while reading, the files read so far.
+    // The slices filed so far; while reading, the files read so far (a multi-frame file once).
     qsizetype count() const;
     float cellSpaceZ() const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<FileRead> reads_;
+    qsizetype filesRead_ = 0;
     QHash<QString, Record> slices_;
     float cellSpaceZ_ = 1;
     VoxelBuffer stack_;

@@ -87,6 +87,28 @@ inline std::optional<Encoder> externalEncoder(E_TransferSyntax xfer) {
 // older writers did) with the data set itself.
 enum class Framing { File, DataSetOnly };
 
+// Saves the file in the syntax: the compressed ones through DCMTK's tools (externalEncoder).
+inline bool save(DcmFileFormat& file, const QString& path, E_TransferSyntax xfer = EXS_LittleEndianExplicit,
+                 Framing framing = Framing::File) {
+    if (const auto encoder = externalEncoder(xfer)) {
+        // Compressed syntaxes are written by DCMTK's own command-line encoders, in a process
+        // of their own: DCMTK 3.6.7's JPEG-LS encoder writes past its buffer on small images
+        // (DJLSEncoderBase::fixPaddingIfNecessary, seen with valgrind), which would spoil the
+        // test's own memory.
+        const QString plain = path + QStringLiteral(".plain");
+        if (file.saveFile(plain.toUtf8().constData(), EXS_LittleEndianExplicit).bad())
+            return false;
+        QStringList arguments = encoder->options;
+        arguments << plain << path;
+        const int status = QProcess::execute(encoder->program, arguments);
+        QFile::remove(plain);
+        return status == 0;
+    }
+    if (framing == Framing::DataSetOnly)
+        return file.getDataset()->saveFile(path.toUtf8().constData(), xfer).good();
+    return file.saveFile(path.toUtf8().constData(), xfer).good();
+}
+
 // Writes the file; pixels are stored as OW words when 16 bits are allocated, as OB bytes
 // otherwise. JPEG-LS, the JPEG processes and RLE are encoded by DCMTK's tools
 // (externalEncoder).
@@ -109,23 +131,7 @@ inline bool write(const QString& path, const std::vector<Attribute>& attributes,
         if (status.bad())
             return false;
     }
-    if (const auto encoder = externalEncoder(xfer)) {
-        // Compressed syntaxes are written by DCMTK's own command-line encoders, in a process
-        // of their own: DCMTK 3.6.7's JPEG-LS encoder writes past its buffer on small images
-        // (DJLSEncoderBase::fixPaddingIfNecessary, seen with valgrind), which would spoil the
-        // test's own memory.
-        const QString plain = path + QStringLiteral(".plain");
-        if (file.saveFile(plain.toUtf8().constData(), EXS_LittleEndianExplicit).bad())
-            return false;
-        QStringList arguments = encoder->options;
-        arguments << plain << path;
-        const int status = QProcess::execute(encoder->program, arguments);
-        QFile::remove(plain);
-        return status == 0;
-    }
-    if (framing == Framing::DataSetOnly)
-        return dataset.saveFile(path.toUtf8().constData(), xfer).good();
-    return file.saveFile(path.toUtf8().constData(), xfer).good();
+    return save(file, path, xfer, framing);
 }
 
 // Rewrites the meta header of a file to name another transfer syntax, the data set staying as

@@ -248,12 +248,14 @@ std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::fromFile(DcmFileFormat& f
             record = readHeader(file, groups.item(k, DCM_FrameVOILUTSequence), layout);
             place(*record, k);
         }
+        const RescaleReading rescale = readRescale(groups.item(k, DCM_PixelValueTransformationSequence));
         // A frame with its own slot in the arena would take the slot of its file's instance number.
-        record->_data = frames.decode(k, readRescale(groups.item(k, DCM_PixelValueTransformationSequence)),
-                                      count == 1 ? arena : nullptr, record->instanceNumberValue());
+        if (rescale.problem.isEmpty())
+            record->_data = frames.decode(k, rescale.rescale, count == 1 ? arena : nullptr, record->instanceNumberValue());
         if (!record->_data) {
-            first->_pixelProblem = count == 1 ? frames.problem()
-                                              : QStringLiteral("frame %1 of %2: %3").arg(k + 1).arg(count).arg(frames.problem());
+            const QString problem = rescale.problem.isEmpty() ? frames.problem() : rescale.problem;
+            first->_pixelProblem = count == 1 ? problem
+                                              : QStringLiteral("frame %1 of %2: %3").arg(k + 1).arg(count).arg(problem);
             first->_data = nullptr;
             return {first};
         }
@@ -265,19 +267,26 @@ std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::fromFile(DcmFileFormat& f
     return records;
 }
 
-std::optional<PixelLayout::Rescale> QXDicomFile::readRescale(DcmItem& transformation) {
+QXDicomFile::RescaleReading QXDicomFile::readRescale(DcmItem& transformation) {
     const DicomTextReader reader(transformation);
     const auto slope = reader.bytes(DCM_RescaleSlope);
     const auto intercept = reader.bytes(DCM_RescaleIntercept);
-    // An unreadable or non-finite value counts as absent, and so no rescale applies.
+    // The two come together or not at all; one alone is left out as before.
     if (!slope || !intercept)
-        return std::nullopt;
+        return {};
     const auto s = leadingFiniteFloat(view(slope));
     const auto i = leadingFiniteFloat(view(intercept));
-    if (!s || !i)
-        return std::nullopt;
-    qCDebug(qxLoading, "slope: %f intercept: %f", *s, *i);
-    return PixelLayout::Rescale{*s, *i};
+    const auto quoted = [](const std::optional<QByteArray>& text) {
+        return QStringLiteral("\"%1\"").arg(QString::fromLatin1(text->trimmed()));
+    };
+    if (!s)
+        return {std::nullopt, QStringLiteral("its RescaleSlope %1 is not a finite number").arg(quoted(slope))};
+    if (!i)
+        return {std::nullopt, QStringLiteral("its RescaleIntercept %1 is not a finite number").arg(quoted(intercept))};
+    if (*s == 0)
+        return {std::nullopt, QStringLiteral("its RescaleSlope is 0, which would make every voxel %1").arg(double(*i))};
+    qCDebug(qxLoading, "slope: %f intercept: %f", double(*s), double(*i));
+    return {PixelLayout::Rescale{*s, *i}, {}};
 }
 
 void QXDicomFile::placeClassicFrame(std::uint32_t k, std::uint32_t count) {

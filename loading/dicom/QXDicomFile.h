@@ -104,7 +104,14 @@ private:
     // laid out; null without the attributes that describe the pixels.
     static std::shared_ptr<QXDicomFile> readHeader(DcmFileFormat& file, DcmItem& voi, PixelLayout& layout);
     void readPlacement(DcmItem& measures, DcmItem& position, DcmItem& orientation);
-    static std::optional<PixelLayout::Rescale> readRescale(DcmItem& transformation);
+    // The rescale of a frame: none unless the item gives both RescaleSlope and
+    // RescaleIntercept; a problem when either is not a finite number, or the slope is 0
+    // (every voxel would read the same): such a frame is not shown as if it were right.
+    struct RescaleReading {
+        std::optional<PixelLayout::Rescale> rescale;
+        QString problem;
+    };
+    static RescaleReading readRescale(DcmItem& transformation);
     void placeClassicFrame(std::uint32_t k, std::uint32_t count);
 
     std::uint64_t _width = 0;

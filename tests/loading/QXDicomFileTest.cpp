@@ -372,6 +372,7 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
         std::optional<std::string> slope, intercept;
         std::vector<std::uint16_t> stored;
         std::vector<std::int16_t> expected;
+        const char* problem = nullptr;  // the file gives no image, and says this
     } cases[] = {
         {"12-bit mask and rescale", 12, 0, "1", "-1024", {0, 4095, 0xF123}, {-1024, 3071, -733}},
         {"10-bit mask", 10, 0, std::nullopt, std::nullopt, {0xFC05, 0x03FF}, {5, 1023}},
@@ -388,14 +389,15 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
         {"unsigned without rescale saturates", 16, 0, std::nullopt, std::nullopt, {50000, 32767}, {32767, 32767}},
         {"slope without intercept: no rescale", 16, 0, "2", std::nullopt, {100}, {100}},
         {"intercept without slope: no rescale", 16, 0, std::nullopt, "5", {100}, {100}},
-        {"overflowing slope counts as absent", 16, 0, "1e39", "5", {100}, {100}},
-        {"a slope beyond a double counts as absent", 16, 0, "1e309", "5", {100}, {100}},
-        {"a slope of nan counts as absent", 16, 0, "nan", "5", {100}, {100}},
-        {"a slope of inf counts as absent", 16, 0, "inf", "5", {100}, {100}},
-        {"a slope of -inf counts as absent", 16, 0, "-inf", "5", {100}, {100}},
-        {"a slope without a number counts as absent", 16, 0, "abc", "5", {100}, {100}},
-        {"an intercept of nan counts as absent", 16, 0, "2", "nan", {100}, {100}},
-        {"an intercept without a number counts as absent", 16, 0, "2", "x", {100}, {100}},
+        {"an overflowing slope is refused", 16, 0, "1e39", "5", {100}, {}, "its RescaleSlope \"1e39\" is not a finite number"},
+        {"a slope beyond a double is refused", 16, 0, "1e309", "5", {100}, {}, "RescaleSlope \"1e309\""},
+        {"a slope of nan is refused", 16, 0, "nan", "5", {100}, {}, "RescaleSlope \"nan\" is not a finite number"},
+        {"a slope of inf is refused", 16, 0, "inf", "5", {100}, {}, "RescaleSlope \"inf\""},
+        {"a slope of -inf is refused", 16, 0, "-inf", "5", {100}, {}, "RescaleSlope \"-inf\""},
+        {"a slope without a number is refused", 16, 0, "abc", "5", {100}, {}, "RescaleSlope \"abc\""},
+        {"an intercept of nan is refused", 16, 0, "2", "nan", {100}, {}, "its RescaleIntercept \"nan\" is not a finite number"},
+        {"an intercept without a number is refused", 16, 0, "2", "x", {100}, {}, "RescaleIntercept \"x\""},
+        {"a slope of 0 is refused", 16, 0, "0", "-1024", {100}, {}, "its RescaleSlope is 0, which would make every voxel -1024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +412,12 @@ TEST_F(QXDicomFileTest, MonochromeSamples) {
                                      {DCM_RescaleIntercept, c.intercept}}),
                      fixture::words(c.stored));
             ASSERT_TRUE(record);
+            if (c.problem) {
+                EXPECT_FALSE(record->data()) << photometric;
+                EXPECT_TRUE(record->pixelProblem().contains(QString::fromUtf8(c.problem)))
+                    << record->pixelProblem().toStdString();
+                continue;
+            }
             EXPECT_EQ(samples(*record), c.expected) << photometric;
         }
     }

@@ -1,7 +1,9 @@
 #include "loading/OpenRequest.h"
 
 #include "kit/core/Log.h"
+#include "loading/series/DicomDirectory.h"
 #include "loading/series/DicomFileWalk.h"
+#include "loading/series/SliceFileChoice.h"
 #include "loading/nrrd/NRRDHeader.h"
 #include "loading/ShortList.h"
 
@@ -23,19 +25,71 @@ QStringList fileNames(const QStringList& paths) {
     return names;
 }
 
+QString counted(qsizetype n, const char* one, const char* many) {
+    return n == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n);
+}
+
 // One line for each kind of entry the walk passed over; empty when it passed over none.
 QString passedOverNotice(const PassedOver& passed) {
     QStringList lines;
-    const qsizetype entries = passed.notRegular.size();
-    if (entries > 0)
+    if (!passed.notRegular.isEmpty())
         lines << QStringLiteral("%1 not read, not being a regular file: %2.")
-                     .arg(entries == 1 ? QStringLiteral("1 entry was") : QStringLiteral("%1 entries were").arg(entries),
+                     .arg(counted(passed.notRegular.size(), "1 entry was", "%1 entries were"),
                           shortList(fileNames(passed.notRegular)));
-    if (passed.otherNames > 0)
-        lines << QStringLiteral("%1 not read: their names do not end in \".dcm\".")
-                     .arg(passed.otherNames == 1 ? QStringLiteral("1 file was")
-                                                 : QStringLiteral("%1 files were").arg(passed.otherNames));
+    if (!passed.unopened.isEmpty())
+        lines << QStringLiteral("%1 not be opened: %2.")
+                     .arg(counted(passed.unopened.size(), "1 file could", "%1 files could"), shortList(passed.unopened));
+    if (passed.notDicom > 0)
+        lines << QStringLiteral("%1 not read: they are not DICOM files.")
+                     .arg(counted(passed.notDicom, "1 file was", "%1 files were"));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString dicomDirectoryNotice(const DicomDirectoryImages& images) {
+    QStringList lines;
+    if (!images.missing.isEmpty())
+        lines << QStringLiteral("%1 named in DICOMDIR %2 missing: %3.")
+                     .arg(counted(images.missing.size(), "1 file", "%1 files"),
+                          images.missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                          shortList(images.missing));
+    if (!images.refused.isEmpty())
+        lines << QStringLiteral("%1 refused, leading out of its folder: %2.")
+                     .arg(counted(images.refused.size(), "1 entry of DICOMDIR was", "%1 entries of DICOMDIR were"), shortList(images.refused));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The series below `folder`: the images that `dicomdir` names there when it names any that
+// exist, else every DICOM file the walk finds, with a notice of why the walk was needed.
+OpenRequest seriesRequest(const QString& path, const QString& folder, const QString& dicomdir) {
+    OpenRequest request;
+    request.path = path;
+    QStringList notices;
+    if (!dicomdir.isEmpty()) {
+        QString failure;
+        if (const auto images = readDicomDirectory(dicomdir, folder, &failure)) {
+            request.files = images->files;
+            notices << dicomDirectoryNotice(*images);
+            if (request.files.isEmpty())
+                notices << QStringLiteral("DICOMDIR names no image here that exists: the folder's files were read instead.");
+        } else {
+            notices << QStringLiteral("DICOMDIR could not be read (%1): the folder's files were read instead.").arg(failure);
+        }
+    }
+    if (request.files.isEmpty()) {
+        PassedOver passedOver;
+        request.files = getSrcFileArray(folder, &passedOver);
+        notices << passedOverNotice(passedOver);
+    }
+    notices.removeAll(QString());
+    request.notice = notices.join(QLatin1Char('\n'));
+    if (request.files.isEmpty())
+        return refused(QStringLiteral("No DICOM file in this folder"),
+                       QStringLiteral("Files are read when their names end in .dcm or when they begin as DICOM files do, "
+                                      "and %1 holds none, in any of its subfolders.%2")
+                           .arg(QDir::toNativeSeparators(path),
+                                request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice), path);
+    request.kind = OpenRequest::Kind::Series;
+    return request;
 }
 
 }  // namespace
@@ -49,27 +103,16 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     if (!chosen.isReadable())
         return refused(QStringLiteral("No permission to read"),
                        QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)), path);
-    OpenRequest request;
-    request.path = path;
-    if (chosen.isDir()) {
-        PassedOver passedOver;
-        request.files = getSrcFileArray(path, &passedOver);
-        request.notice = passedOverNotice(passedOver);
-        if (request.files.isEmpty())
-            return refused(QStringLiteral("No .dcm file in this folder"),
-                           QStringLiteral("Only files whose names end in .dcm are read, and %1 holds none, "
-                                          "in any of its subfolders.%2")
-                               .arg(QDir::toNativeSeparators(path),
-                                    request.notice.isEmpty() ? QString() : QLatin1Char('\n') + request.notice), path);
-        request.kind = Kind::Series;
-        return request;
-    }
+    if (chosen.isDir())
+        return seriesRequest(path, path, findDicomDirectory(path));
     qCDebug(qxLoading, "It seems it's just a file.");
     if (!chosen.isFile())
         return refused(QStringLiteral("It is not a regular file"),
                        QStringLiteral("%1 is a named pipe, a socket or a device; only regular files are read.")
                            .arg(QDir::toNativeSeparators(path)), path);
     const QString extension = chosen.suffix();
+    OpenRequest request;
+    request.path = path;
     if (acceptNRRD && nrrdHeaderFileTypes().contains(extension)) {
         request.kind = Kind::NRRD;
         request.files = {chosen.absoluteFilePath()};
@@ -77,8 +120,22 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
     }
     if (extension == QLatin1String("zip"))
         return refused(QStringLiteral("It is a .zip file"), QStringLiteral("Unzip this file before importing"), path);
-    if (extension != QLatin1String("dcm"))
-        return refused(QStringLiteral("It is not .dcm file"), QStringLiteral("The file extension must be .dcm"), path);
+    const SliceFileChoice choice = chooseSliceFile(chosen.absoluteFilePath());
+    switch (choice.verdict) {
+    case SliceFileChoice::Verdict::Directory:
+        // A picked DICOMDIR opens the images it names.
+        return seriesRequest(path, chosen.absolutePath(), chosen.absoluteFilePath());
+    case SliceFileChoice::Verdict::Unopened:
+        return refused(QStringLiteral("It could not be opened"),
+                       QStringLiteral("%1 could not be opened: %2.")
+                           .arg(QDir::toNativeSeparators(path), choice.unopened.toLower()), path);
+    case SliceFileChoice::Verdict::NotDicom:
+        return refused(QStringLiteral("It is not a DICOM file"),
+                       QStringLiteral("%1 neither ends in .dcm nor begins as a DICOM file does.")
+                           .arg(QDir::toNativeSeparators(path)), path);
+    case SliceFileChoice::Verdict::Read:
+        break;
+    }
     request.kind = Kind::Series;
     request.files = {chosen.absoluteFilePath()};
     return request;

@@ -1,6 +1,6 @@
 #include "loading/RegularFile.h"
 
-#include <QFile>
+#include "loading/NativePath.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 
 RegularFile::RegularFile(const QString& path) {
     // Opened without waiting: a pipe would block here until something writes to it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         failure_ = qt_error_string(errno);
         return;

@@ -1,12 +1,30 @@
 #include "loading/dicom/DicomFileStart.h"
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcvr.h>
+
 #include <cstdint>
+#include <string>
 
 namespace {
 
 constexpr qsizetype kPreambleBytes = 128;
+// The longest first value an implicit data set is taken to begin with: the first elements of
+// groups 0002 and 0008 are codes, dates and UIDs.
+constexpr std::uint32_t kLongestFirstValue = 1024;
+constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
 
 std::uint8_t byteAt(QByteArrayView bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+bool isStandardVR(QByteArrayView name) {
+    const std::string text(name.data(), static_cast<std::size_t>(name.size()));
+    return DcmVR(text.c_str()).isStandard();
+}
+
+std::uint32_t littleEndian32(QByteArrayView bytes, qsizetype at) {
+    return std::uint32_t{byteAt(bytes, at)} | std::uint32_t{byteAt(bytes, at + 1)} << 8 |
+           std::uint32_t{byteAt(bytes, at + 2)} << 16 | std::uint32_t{byteAt(bytes, at + 3)} << 24;
+}
 
 }  // namespace
 
@@ -16,9 +34,16 @@ bool canStartDicomFile(QByteArrayView head) {
         // The meta information is always little endian.
         return head.size() >= meta + 2 && byteAt(head, meta) == 0x02 && byteAt(head, meta + 1) == 0x00;
     }
-    if (head.size() < 4)
+    // A tag, then a value representation or a 32-bit length.
+    if (head.size() < 8)
         return false;
-    const int littleEndian = byteAt(head, 0) | byteAt(head, 1) << 8;
-    const int bigEndian = byteAt(head, 0) << 8 | byteAt(head, 1);
-    return littleEndian == 0x0002 || littleEndian == 0x0008 || bigEndian == 0x0008;
+    const int littleEndianGroup = byteAt(head, 0) | byteAt(head, 1) << 8;
+    const int bigEndianGroup = byteAt(head, 0) << 8 | byteAt(head, 1);
+    const bool littleEndian = littleEndianGroup == 0x0002 || littleEndianGroup == 0x0008;
+    if (!littleEndian && bigEndianGroup != 0x0008)
+        return false;
+    if (isStandardVR(head.sliced(4, 2)))
+        return true;
+    const std::uint32_t length = littleEndian32(head, 4);
+    return littleEndian && (length == kUndefinedLength || (length % 2 == 0 && length <= kLongestFirstValue));
 }

@@ -11,5 +11,8 @@ constexpr qsizetype kDicomFileStartBytes = 136;
 // 128-byte preamble and "DICM" must go on with the meta information (group 0002), as the
 // standard lays it out. One without them, as older writers made them, must begin with group
 // 0002 or with group 0008, in either byte order: every image data set holds the SOP Common
-// attributes of group 0008, and nothing sorts before them but the meta information.
+// attributes of group 0008, and nothing sorts before them but the meta information. Its first
+// element must go on as one: a standard value representation (explicit syntaxes), or a length
+// that is even and short, or undefined (the implicit syntax, little endian only). Files of
+// any name are told by this, so two bytes alone would take too many other files for DICOM.
 bool canStartDicomFile(QByteArrayView head);

@@ -3,12 +3,12 @@
 #include "kit/core/Log.h"
 #include "loading/DecimalText.h"
 #include "loading/dicom/DecoderRegistry.h"
+#include "loading/dicom/DicomFileLoad.h"
 #include "loading/dicom/DicomFileStart.h"
 #include "loading/dicom/DicomPixelDecoder.h"
 #include "loading/dicom/DicomTextReader.h"
 #include "loading/dicom/FunctionalGroups.h"
 #include "loading/series/SliceSteps.h"
-#include "loading/RegularFile.h"
 #include "loading/dicom/TransferSyntaxNames.h"
 #include "loading/VoxelSpacing.h"
 
@@ -58,17 +58,12 @@ std::optional<std::array<double, N>> decimalVector(const std::optional<QByteArra
 
 }  // namespace
 
-std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::readFrames(const QString& path, SliceArena* arena) {
+std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::readFrames(const QString& path, SliceArena* arena,
+                                                                 QString* unopened) {
     // Values longer than the read length stay in the file until first used: the pixel
     // data are read once, straight into the decoder.
-    // Only a regular file is handed to the toolkit, which would wait for ever on a pipe, and
-    // only one that begins as DICOM does.
-    const RegularFile regular(path);
-    if (!regular.isOpen() || !canStartDicomFile(regular.head(kDicomFileStartBytes)))
-        return {};
     DcmFileFormat file;
-    const QByteArray name = path.toUtf8();
-    if (file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
+    if (!loadDicomFile(path, file, 4096, unopened))
         return {};
     return fromFile(file, arena);
 }
@@ -88,8 +83,8 @@ std::vector<std::shared_ptr<QXDicomFile>> QXDicomFile::framesWithBytes(QByteArra
     return fromFile(file, nullptr);
 }
 
-std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena) {
-    auto frames = readFrames(path, arena);
+std::shared_ptr<QXDicomFile> QXDicomFile::initWithDCMFile3(const QString& path, SliceArena* arena, QString* unopened) {
+    auto frames = readFrames(path, arena, unopened);
     return frames.empty() ? nullptr : std::move(frames.front());
 }
 

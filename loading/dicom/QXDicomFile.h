@@ -35,13 +35,17 @@ public:
     // file or when it lacks Rows, Columns, BitsAllocated, BitsStored or PhotometricInterpretation.
     // With an arena, a single-frame file's 16-bit grey slice is decoded into the arena's slot for
     // its instance number when it has one.
-    static std::vector<std::shared_ptr<QXDicomFile>> readFrames(const QString& path, SliceArena* arena = nullptr);
+    // A file that cannot even be opened leaves the system's reason in *unopened when given
+    // ("Permission denied").
+    static std::vector<std::shared_ptr<QXDicomFile>> readFrames(const QString& path, SliceArena* arena = nullptr,
+                                                                QString* unopened = nullptr);
     // The same from a file's bytes in memory (through the toolkit's memory stream).
     static std::vector<std::shared_ptr<QXDicomFile>> framesWithBytes(QByteArrayView bytes);
 
     // The first record of readFrames; null when it gives none. The toolkit's objects are gone
     // when this returns; the record holds copies only.
-    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr);
+    static std::shared_ptr<QXDicomFile> initWithDCMFile3(const QString& path, SliceArena* arena = nullptr,
+                                                         QString* unopened = nullptr);
     // The first record of framesWithBytes: values are read at once rather than left in a file.
     static std::shared_ptr<QXDicomFile> initWithBytes(QByteArrayView bytes);
 

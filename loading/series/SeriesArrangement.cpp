@@ -19,9 +19,10 @@ QString files(qsizetype n) { return n == 1 ? QStringLiteral("1 file") : QStringL
 bool isColour(const QXDicomFile& r) { return r.photinterpret() == QLatin1String("RGB"); }
 
 // Why a file gave nothing to stack.
-QString skipReason(const SeriesDictionary::Record& record) {
+QString skipReason(const SeriesDictionary::FileRead& read) {
+    const SeriesDictionary::Record& record = read.record;
     if (!record)
-        return QStringLiteral("not a readable DICOM image");
+        return read.unopened.isEmpty() ? QStringLiteral("not a readable DICOM image") : read.unopened.toLower();
     if (!record->pixelProblem().isEmpty())
         return record->pixelProblem();
     const QString& syntax = record->xferName().isEmpty() ? record->xfer() : record->xferName();
@@ -260,7 +261,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     std::vector<Stack> stacks;
     for (const auto& read : reads) {
         if (!read.record || !read.record->data()) {
-            skipped << QStringLiteral("%1 (%2)").arg(read.name(), skipReason(read.record));
+            skipped << QStringLiteral("%1 (%2)").arg(read.name(), skipReason(read));
             continue;
         }
         const QString key = stackKey(*read.record);

@@ -25,6 +25,7 @@ public:
         Record record;
         qsizetype index = 0;  // position in the file list
         qsizetype frame = 0;  // from 1 for the frames of a multi-frame file, else 0
+        QString unopened;     // why the file could not be opened, when it could not
 
         // "slice3.dcm", or "cine.dcm frame 3" for a frame, for what the user is told.
         QString name() const;

@@ -21,18 +21,19 @@ void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary
         // Memory the toolkit cannot have for one file makes that file unreadable, not the
         // load fail: nothing may leave a reading task.
         std::vector<std::shared_ptr<QXDicomFile>> frames;
+        QString unopened;
         try {
-            frames = QXDicomFile::readFrames(files[i], &into.arena());
+            frames = QXDicomFile::readFrames(files[i], &into.arena(), &unopened);
         } catch (const std::bad_alloc&) {
             qCWarning(qxLoading) << files[i] << "could not be read: out of memory";
         }
         if (frames.size() <= 1) {
-            into.fileRead({files[i], frames.empty() ? nullptr : std::move(frames.front()), i});
+            into.fileRead({files[i], frames.empty() ? nullptr : std::move(frames.front()), i, 0, unopened});
             continue;
         }
         // The frames of a multi-frame file are arranged like the files of a series.
         for (std::size_t k = 0; k < frames.size(); ++k)
-            into.fileRead({files[i], std::move(frames[k]), i, static_cast<qsizetype>(k + 1)});
+            into.fileRead({files[i], std::move(frames[k]), i, static_cast<qsizetype>(k + 1), {}});
     }
 }
 

@@ -210,7 +210,7 @@ TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {
         QString path;
         const char* said;
     } refusals[] = {
-        {dir.filePath("empty"), "No .dcm file in this folder"},
+        {dir.filePath("empty"), "No DICOM file in this folder"},
         {dir.filePath("vol.zip"), "It is a .zip file"},
         {dir.filePath("missing.dcm"), "No such file or folder"},
         {QStringLiteral("/nonexistent"), "No such file or folder"},

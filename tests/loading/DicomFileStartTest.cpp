@@ -35,6 +35,13 @@ TEST(DicomFileStartTest, APreambleWithMetaOrADataSetOfTheFirstGroups) {
         {"a command set of group 0000", QByteArray("\x00\x00\x00\x00\x04\x00\x00\x00", 8), false},
         {"a data set from a later group", QByteArray("\x10\x00\x10\x00PN\x04\x00", 8), false},
         {"too short for a tag", QByteArray("\x08\x00", 2), false},
+        // Any file's first two bytes may look like group 0008: what follows must be an element.
+        {"group 0008, then no VR and an odd length", QByteArray("\x08\x00\x05\x00\x0b\x00\x00\x00", 8), false},
+        {"group 0008, then no VR and a huge length", QByteArray("\x08\x00\x05\x00\xff\xff\x7f\x00", 8), false},
+        {"group 0008, then a sequence of undefined length", QByteArray("\x08\x00\x06\x00\xff\xff\xff\xff", 8), true},
+        {"big endian without a VR", QByteArray("\x00\x08\x00\x05\x00\x00\x00\x0a", 8), false},
+        {"a lower-case VR", QByteArray("\x08\x00\x05\x00" "cs\x0a\x00", 8), false},
+        {"a tag alone", QByteArray("\x08\x00\x05\x00", 4), false},
         {"empty", QByteArray(), false},
         // Files that the toolkit reads without a preamble.
         {"pydicom's ExplVR_BigEndNoMeta", headOf("ExplVR_BigEndNoMeta.dcm"), true},

@@ -13,10 +13,13 @@
 TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
     QTemporaryDir dir;
     const QDir root(dir.path());
-    for (const char* name : {"one.dcm", "scan.zip", "scan.DCM", "vol.nrrd", "vol.nhdr", "sub/two.dcm"}) {
+    for (const char* name : {"one.dcm", "scan.zip", "scan.DCM", "vol.nrrd", "vol.nhdr", "sub/two.dcm", "IM000001"}) {
         root.mkpath(QFileInfo(root.filePath(name)).path());
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // One named without ".dcm" is DICOM by its content: the preamble and the meta group.
+        if (QByteArrayView(name) == "IM000001")
+            file.write(QByteArray(128, '\0') + "DICM" + QByteArray("\x02\x00\x00\x00UL\x04\x00", 8));
     }
     root.mkpath("empty/inner");
     for (const char* pipe : {"pipe.dcm", "pipe.nrrd"})
@@ -33,13 +36,14 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
     } cases[] = {
         {"one.dcm", false, Kind::Series, 1, "", ""},
         {"sub", false, Kind::Series, 1, "", ""},
-        {"", false, Kind::Series, 2, "", ""},
+        {"", false, Kind::Series, 3, "", ""},
+        {"IM000001", false, Kind::Series, 1, "", ""},
         {"scan.zip", false, Kind::Refused, 0, "It is a .zip file", "Unzip this file before importing"},
-        {"scan.DCM", false, Kind::Refused, 0, "It is not .dcm file", "The file extension must be .dcm"},
-        {"vol.nrrd", false, Kind::Refused, 0, "It is not .dcm file", "The file extension must be .dcm"},
+        {"scan.DCM", false, Kind::Refused, 0, "It is not a DICOM file", nullptr},
+        {"vol.nrrd", false, Kind::Refused, 0, "It is not a DICOM file", nullptr},
         {"vol.nrrd", true, Kind::NRRD, 1, "", ""},
         {"vol.nhdr", true, Kind::NRRD, 1, "", ""},
-        {"empty", true, Kind::Refused, 0, "No .dcm file in this folder", nullptr},
+        {"empty", true, Kind::Refused, 0, "No DICOM file in this folder", nullptr},
         {"missing", true, Kind::Refused, 0, "No such file or folder", nullptr},
         {"missing.dcm", false, Kind::Refused, 0, "No such file or folder", nullptr},
         {"missing.zip", false, Kind::Refused, 0, "No such file or folder", nullptr},
@@ -58,12 +62,13 @@ TEST(OpenRequestTest, EachKindOfPathGivesItsRequestOrItsAlert) {
         else
             EXPECT_TRUE(r.refusal.informativeText.contains(QDir::toNativeSeparators(root.filePath(c.path))));
     }
-    // The folder's pipe, and its files named otherwise, are left out before anything is read,
-    // and the load will say so in one notice.
+    // The folder's pipes, and its files that are not DICOM, are left out before anything is
+    // read, and the load will say so in one notice.
     const OpenRequest folder = OpenRequest::forPath(root.path(), false);
-    EXPECT_TRUE(folder.notice.contains(QStringLiteral("1 entry was not read, not being a regular file: pipe.dcm.")))
+    EXPECT_TRUE(folder.notice.contains(
+        QStringLiteral("2 entries were not read, not being a regular file: pipe.dcm, pipe.nrrd.")))
         << folder.notice.toStdString();
-    EXPECT_TRUE(folder.notice.contains(QStringLiteral("5 files were not read: their names do not end in \".dcm\".")))
+    EXPECT_TRUE(folder.notice.contains(QStringLiteral("4 files were not read: they are not DICOM files.")))
         << folder.notice.toStdString();
     EXPECT_TRUE(OpenRequest::forPath(root.filePath("sub"), false).notice.isEmpty());
 }

@@ -41,10 +41,10 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
     ASSERT_TRUE(writeFile(dir.filePath("short.raw"), samples(11)));
     ASSERT_TRUE(writeFile(dir.filePath("float.nrrd"), "NRRD0004\ntype: float\nsizes: 3 2 2\nencoding: raw\n\n"));
     ASSERT_TRUE(writeFile(dir.filePath("mixed.zip"), "PK"));
-    // Only names ending in ".dcm" are read; the rest of the folder is counted.
+    // Files that are not DICOM, whatever their names, are counted.
     ASSERT_TRUE(series::writeSeries(dir.filePath("named"), 3));
     for (const char* other : {"named/4.DCM", "named/5.dicom", "named/6"})
-        ASSERT_TRUE(series::write(dir.filePath(QString::fromLatin1(other)), {}));
+        ASSERT_TRUE(writeFile(dir.filePath(QString::fromLatin1(other)), "not DICOM"));
 
     const struct Case {
         const char* path;
@@ -59,10 +59,10 @@ TEST(VolumeLoaderTest, APathGivesTheVolumeAndWhatIsToldAboutItOrTheRefusal) {
         {"series", nullptr, "", 4, 3, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
         {"junk", nullptr, "junk.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
         {"junk", nullptr, "pipe.dcm", 4, 2, 2, 0, "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
-        {"named", nullptr, "3 files were not read: their names do not end in \".dcm\".", 4, 3, 2, 0,
+        {"named", nullptr, "3 files were not read: they are not DICOM files.", 4, 3, 2, 0,
          "Series^Fixture", "CT", "Series Fixture, Fixture 1"},
         {"attached.nrrd", nullptr, "", 3, 2, 2, 1384, "attached", "OT", "attached.nrrd"},
-        {"empty", "No .dcm file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
+        {"empty", "No DICOM file in this folder", "holds none", 0, 0, 0, 0, "", "", ""},
         {"float.nrrd", "The NRRD header could not be read", "float", 0, 0, 0, 0, "", "", ""},
         {"short.nhdr", "The NRRD volume could not be imported", "short.raw holds 22 bytes", 0, 0, 0, 0, "", "", ""},
         {"mixed.zip", "It is a .zip file", "Unzip", 0, 0, 0, 0, "", "", ""},

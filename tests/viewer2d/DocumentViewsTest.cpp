@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,7 +82,11 @@ TEST(DocumentViewsTest, ALoadReachesEveryViewAndARefusalChangesNone) {
     };
     DocumentViewsFixture f;
     ASSERT_TRUE(series::writeSeries(f.dir.filePath("series"), 3));
-    ASSERT_TRUE(series::write(f.dir.filePath("notes.txt"), {}));
+    // Text: a DICOM file opens whatever its name.
+    QFile notes(f.dir.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    ASSERT_EQ(notes.write("not DICOM\n"), 10);
+    notes.close();
     for (const Case& c : cases) {
         const auto before1 = f.picture(*f.first);
         const auto before2 = f.picture(*f.second);

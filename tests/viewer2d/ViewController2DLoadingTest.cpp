@@ -172,8 +172,8 @@ TEST(ViewController2DLoadingTest, WhatIsNotOpenedIsSaidAndChangesNothing) {
         const char* informative;  // contained in the informative text
     } cases[] = {
         {"scan.zip", "It is a .zip file", "Unzip this file before importing"},
-        {"notes.txt", "It is not .dcm file", "The file extension must be .dcm"},
-        {"empty", "No .dcm file in this folder", "end in .dcm"},
+        {"notes.txt", "It is not a DICOM file", "neither ends in .dcm nor begins as a DICOM file does"},
+        {"empty", "No DICOM file in this folder", "end in .dcm"},
         {"mixed", "The series could not be opened", "rgb.dcm is RGB"},
     };
     const auto shown = f.renderer().data();
@@ -379,7 +379,7 @@ TEST(ViewController2DLoadingTest, WhatIsDroppedOnTheViewOpens) {
     EXPECT_TRUE(f.alerts.empty());
     drop(f.path("notes.txt"));
     ASSERT_EQ(f.alerts.size(), 1u);
-    EXPECT_EQ(f.alerts[0].messageText(), QStringLiteral("It is not .dcm file"));
+    EXPECT_EQ(f.alerts[0].messageText(), QStringLiteral("It is not a DICOM file"));
 
     QMimeData text;
     text.setText(QStringLiteral("no files"));

@@ -1,6 +1,7 @@
 #include "loading/jpeg2000/OpenJpegFrame.h"
 
 #include "kit/core/Dispatch.h"
+#include "loading/jpeg2000/CodestreamSize.h"
 
 #include "kit/core/Log.h"
 
@@ -150,6 +151,10 @@ std::uint64_t frameBytes(const FrameGeometry& g) {
 bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, int threads,
                     void* out) {
     if (!stream || size == 0 || frameBytes(geometry) == 0)
+        return false;
+    // Before OpenJPEG allocates for what the stream claims: the data set's size, no other.
+    const std::optional<CodestreamSize> claimed = codestreamSize(stream, size);
+    if (!claimed || claimed->width != geometry.columns || claimed->height != geometry.rows)
         return false;
     MemoryStream memory{stream, size, 0};
     const std::unique_ptr<opj_stream_t, StreamDeleter> input(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));

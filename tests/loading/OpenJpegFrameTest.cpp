@@ -1,12 +1,16 @@
 // One JPEG 2000 frame decoded with OpenJPEG: intact streams give their very samples, damaged
 // ones are refused rather than shown.
 #include "loading/jpeg2000/OpenJpegFrame.h"
+#include "loading/jpeg2000/CodestreamSize.h"
 
 #include "J2KFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -103,6 +107,11 @@ TEST(OpenJpegFrameTest, DamagedStreamsAreRefused) {
         std::vector<std::uint8_t> stream;
         FrameGeometry geometry;
     } cases[] = {
+        // SIZ's image end: 60000 x 60000 in a 64 x 64 frame; OpenJPEG's header reading would
+        // allocate for it before the size could be compared.
+        {"an image of 60000 x 60000", damaged([](auto& b) { put32(b, 8, 60000); put32(b, 12, 60000); }), g},
+        {"an image offset outside the first tile",
+         damaged([&](auto& b) { put32(b, 8, 64 + 128); put32(b, 16, 128); put32(b, tileSize, 64); }), g},
         {"tiles of 1 pixel", damaged([&](auto& b) { put32(b, tileSize, 1); put32(b, tileSize + 4, 1); }), g},
         {"tiles of 7 pixels", damaged([&](auto& b) { put32(b, tileSize, 7); put32(b, tileSize + 4, 7); }), g},
         {"tiles of 32 pixels", damaged([&](auto& b) { put32(b, tileSize, 32); put32(b, tileSize + 4, 32); }), g},
@@ -119,5 +128,45 @@ TEST(OpenJpegFrameTest, DamagedStreamsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(decode(c.stream, c.geometry));
+    }
+}
+
+// The size the SIZ marker claims, read without the decoder: of a raw codestream and of one in
+// a JP2 file's boxes; streams that do not begin as either, or cut inside SIZ, give none.
+TEST(OpenJpegFrameTest, TheClaimedSizeIsReadBeforeDecoding) {
+    const auto stream = j2k::encode(ramp(64, 48, 1, 12, false), {.resolutions = 3});
+    ASSERT_FALSE(stream.empty());
+    const auto box = [](const char* type, const std::vector<std::uint8_t>& content) {
+        std::vector<std::uint8_t> b(8);
+        put32(b, 0, static_cast<std::uint32_t>(content.size() + 8));
+        std::copy(type, type + 4, b.begin() + 4);
+        b.insert(b.end(), content.begin(), content.end());
+        return b;
+    };
+    std::vector<std::uint8_t> jp2 = box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
+    const auto header = box("jp2h", std::vector<std::uint8_t>(20, 0));
+    const auto codestream = box("jp2c", stream);
+    jp2.insert(jp2.end(), header.begin(), header.end());
+    jp2.insert(jp2.end(), codestream.begin(), codestream.end());
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    } cases[] = {
+        {"a codestream", stream, std::pair{64u, 48u}},
+        {"a JP2 file", jp2, std::pair{64u, 48u}},
+        {"cut inside SIZ", std::vector<std::uint8_t>(stream.begin(), stream.begin() + 30), std::nullopt},
+        {"a JP2 file cut in its first box", std::vector<std::uint8_t>(jp2.begin(), jp2.begin() + 10), std::nullopt},
+        {"neither", std::vector<std::uint8_t>(64, 0x20), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto claimed = codestreamSize(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(claimed.has_value(), c.size.has_value());
+        if (claimed) {
+            EXPECT_EQ(claimed->width, c.size->first);
+            EXPECT_EQ(claimed->height, c.size->second);
+            EXPECT_EQ(claimed->tiles, 1u);
+        }
     }
 }

@@ -73,7 +73,7 @@ std::optional<Refusal> Viewer3DLauncher::fill(std::size_t index) {
     editor.updateVolumeDataWithQXData(v, curves.curves.isEmpty() ? std::nullopt : std::optional<CurveSet>(curves));
     QObject::connect(&editor.model(), &CLUTOpacityModel::displayNeeded, &document_,
                      [document = &document_, model = &editor.model()] {
-                         document->setCurves({model->curves2(), model->curves().pointColors()});
+                         document->setCurves(CurveSet::of(model->curves()));
                      });
     // The point found in the planes, while the document still holds the volume shown here
     // (its voxels, which the renderer keeps, tell it apart from any later volume).

@@ -11,6 +11,7 @@ struct CurveSet {
     QList<bool> drivesOpacity;
 
     bool drivesOpacityAt(qsizetype index) const { return index < drivesOpacity.size() && drivesOpacity[index]; }
+    bool operator==(const CurveSet&) const = default;
 
     static CurveSet of(const CLUTCurves& curves) {
         CurveSet set{curves.curves(), curves.pointColors(), {}};

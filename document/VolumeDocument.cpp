@@ -112,7 +112,7 @@ void VolumeDocument::setPoint(const Vector3& voxel) {
 }
 
 void VolumeDocument::setCurves(const CurveSet& curves) {
-    if (curves.curves == curves_.curves && curves.pointColors == curves_.pointColors)
+    if (curves == curves_)
         return;
     curves_ = curves;
     Q_EMIT curvesChanged();

@@ -49,6 +49,13 @@ qsizetype readInto(int fd, QByteArray& buffer) {
     return got;
 }
 
+// No buffer, with the reason in *failure when given.
+VoxelBuffer failed(QString* failure, const QString& reason) {
+    if (failure)
+        *failure = reason;
+    return nullptr;
+}
+
 }  // namespace
 
 QByteArray RegularFile::head(qint64 bytes) const {
@@ -58,34 +65,24 @@ QByteArray RegularFile::head(qint64 bytes) const {
 }
 
 VoxelBuffer RegularFile::read(QString* failure) const {
-    const auto failed = [&](const QString& reason) -> VoxelBuffer {
-        if (failure)
-            *failure = reason;
-        return nullptr;
-    };
     if (fd_ < 0)
-        return failed(failure_);
+        return failed(failure, failure_);
     QByteArray bytes(static_cast<qsizetype>(size_), Qt::Uninitialized);
     adviseHugePages(bytes);
     if (readInto(fd_, bytes) != bytes.size())
-        return failed(QStringLiteral("it changed while being read"));
+        return failed(failure, QStringLiteral("it changed while being read"));
     return std::make_shared<const QByteArray>(std::move(bytes));
 }
 
 VoxelBuffer RegularFile::map(QString* failure) const {
-    const auto failed = [&](const QString& reason) -> VoxelBuffer {
-        if (failure)
-            *failure = reason;
-        return nullptr;
-    };
     if (fd_ < 0)
-        return failed(failure_);
+        return failed(failure, failure_);
     if (size_ == 0)
         return std::make_shared<const QByteArray>();
     const auto length = static_cast<std::size_t>(size_);
     void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
     if (bytes == MAP_FAILED)
-        return failed(qt_error_string(errno));
+        return failed(failure, qt_error_string(errno));
     // The array points into the mapping, which its deleter removes when the last holder lets go.
     auto view = std::make_unique<QByteArray>(QByteArray::fromRawData(static_cast<const char*>(bytes), size_));
     return VoxelBuffer(view.release(), [bytes, length](const QByteArray* array) {

@@ -66,11 +66,11 @@ void CLUTOpacityView::createContextualMenu() {
         connect(drive, &QAction::triggered, this, [this, channel] { model_->setSelectedCurveChannel(channel); });
     }
     contextualMenu_.addSeparator();
-    QAction* logarithmic = contextualMenu_.addAction(localized("Logarithmic Histogram"));
-    logarithmic->setObjectName(QStringLiteral("logarithmicHistogram"));
-    logarithmic->setCheckable(true);
-    logarithmic->setChecked(model_->appearance().logarithmicHistogram);
-    connect(logarithmic, &QAction::toggled, this, [this](bool on) { setLogarithmicHistogram(on); });
+    logarithmicHistogram_ = contextualMenu_.addAction(localized("Logarithmic Histogram"));
+    logarithmicHistogram_->setObjectName(QStringLiteral("logarithmicHistogram"));
+    logarithmicHistogram_->setCheckable(true);
+    logarithmicHistogram_->setChecked(model_->appearance().logarithmicHistogram);
+    connect(logarithmicHistogram_, &QAction::toggled, this, [this](bool on) { setLogarithmicHistogram(on); });
     contextualMenu_.addSeparator();
     QAction* help = contextualMenu_.addAction(localized("Editing Help"));
     help->setObjectName(QStringLiteral("editingHelp"));
@@ -127,9 +127,7 @@ void CLUTOpacityView::setValueUnit(const QString& unit) {
 void CLUTOpacityView::setLogarithmicHistogram(bool logarithmic) {
     model_->appearance().logarithmicHistogram = logarithmic;
     kit::UserDefaults::standard().setObject(logarithmic, QLatin1String(kLogarithmicHistogramKey));
-    for (QAction* action : contextualMenu_.actions())
-        if (action->objectName() == QLatin1String("logarithmicHistogram"))
-            action->setChecked(logarithmic);
+    logarithmicHistogram_->setChecked(logarithmic);
     setNeedsDisplay();
 }
 

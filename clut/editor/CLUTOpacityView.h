@@ -104,6 +104,7 @@ private:
     CLUTMouse mouse_;
     CLUTKeyboard keyboard_;
     QMenu contextualMenu_;
+    QAction* logarithmicHistogram_ = nullptr;  // the menu's toggle, owned by the menu
     std::unique_ptr<CursorLabel> cursorLabel_;
     QString valueUnit_;
     PointEntry pointEntry_;

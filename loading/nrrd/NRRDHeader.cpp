@@ -164,7 +164,7 @@ const Field kFields[] = {
      [](const Words& values, QByteArrayView rest, Fields& fields, QString* problem) {
          const auto number = [](QByteArrayView word) {
              bool ok = false;
-             word.toLongLong(&ok);
+             static_cast<void>(word.toLongLong(&ok));
              return ok;
          };
          const bool list = values[0] == "LIST" && (values.size() == 1 || (values.size() == 2 && number(values[1])));

@@ -239,20 +239,6 @@ QStringList readingNotices(const std::vector<SeriesDictionary::FileRead>& reads,
 
 }  // namespace
 
-double sliceDistance(const QXDicomFile& first, const QXDicomFile& second) {
-    const auto& a = first.imagePositionPatient();
-    const auto& b = second.imagePositionPatient();
-    const auto& o = first.imageOrientationPatient();
-    const std::optional<Vector3> normal = o ? sliceNormal(*o) : std::nullopt;
-    if (!a || !b || !normal)
-        return 0;
-    double along = 0;
-    for (int i = 0; i < 3; ++i)
-        along += ((*b)[i] - (*a)[i]) * (*normal)[i];
-    const double distance = std::abs(along);
-    return std::isfinite(distance) ? distance : 0;
-}
-
 SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads, const QString& wanted) {
     SeriesArrangement result;
     QStringList notices;

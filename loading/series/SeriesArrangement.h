@@ -34,7 +34,3 @@ struct SeriesArrangement {
 // `wanted` chooses the series by its SeriesInstanceUID or its SeriesNumber (its largest
 // stack); a choice that no file has is refused, naming the series there are.
 SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads, const QString& wanted = {});
-
-// The distance between two slices along the slice normal, from their ImagePositionPatient
-// and the first one's ImageOrientationPatient; 0 when either is missing or degenerate.
-double sliceDistance(const QXDicomFile& first, const QXDicomFile& second);

@@ -193,16 +193,21 @@ TEST(Viewer3DLauncherTest, AViewerOpensOnThePatientFromTheFront) {
     EXPECT_GT(top->y(), 0.1);
 }
 
-// The curves an editor leaves are the document's, and the next editor starts from them.
+// The curves an editor leaves are the document's, and the next editor starts from them,
+// the opacity curve still the opacity curve.
 TEST(Viewer3DLauncherTest, ANewEditorStartsFromTheCurvesTheDocumentHolds) {
     Viewer3DLauncherFixture f;
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
     CLUTOpacityModel& first = f.launcher.slot1().vc->clutopacityview()->model();
     first.newCurve();
+    first.setSelectedCurveChannel(CLUTOpacityModel::kOpacityChannel);
     ASSERT_EQ(first.curves2().size(), 4);
+    ASSERT_TRUE(first.curves().drivesOpacity(0));
     EXPECT_EQ(f.document.curves().curves, first.curves2());
     EXPECT_EQ(f.launcher.show3DViewer(), std::nullopt);
-    EXPECT_EQ(f.launcher.slot2().vc->clutopacityview()->curves2(), first.curves2());
+    const CLUTOpacityModel& second = f.launcher.slot2().vc->clutopacityview()->model();
+    EXPECT_EQ(second.curves2(), first.curves2());
+    EXPECT_TRUE(second.curves().drivesOpacity(0)) << "the opacity curve was lost on the way";
 }
 
 // The point found in the planes shown in the 3D window, when the user asks for it: it

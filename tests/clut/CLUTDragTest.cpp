@@ -96,10 +96,12 @@ TEST(CLUTDragTest, AStretchNeverFoldsTheCurve) {
         for (qsizetype i = 1; i < c.result.size(); ++i)
             EXPECT_GE(c.result[i].x() - c.result[i - 1].x(), CLUTCurves::kPointSpacing - 1e-3)
                 << c.what << ", points " << i - 1 << " and " << i;
-        if (c.fixedFirst)
+        if (c.fixedFirst) {
             EXPECT_NEAR(c.result.first().x(), *c.fixedFirst, 1e-3) << c.what;
-        if (c.fixedLast)
+        }
+        if (c.fixedLast) {
             EXPECT_NEAR(c.result.last().x(), *c.fixedLast, 1e-3) << c.what;
+        }
         EXPECT_EQ(ysOf(c.result), ysOf(curve)) << c.what;
     }
 }

@@ -517,7 +517,8 @@ TEST_F(ModelFixture, TheSelectedCurveIsRemovedOnlyWhileTheRestDriveEverySlot) {
 
 TEST_F(ModelFixture, AHandOverMayStartFromGivenCurves) {
     const CurveSet start{{kRedPreset, kGreenPreset, kBluePreset, {{0, 0}, {100, 0.5}}},
-                         {CurveColors(4, kRed), CurveColors(4, kGreen), CurveColors(4, kBlue), {kWhite, kBlack}}};
+                         {CurveColors(4, kRed), CurveColors(4, kGreen), CurveColors(4, kBlue), {kWhite, kBlack}},
+                         {}};
     ASSERT_TRUE(model.updateVolumeDataWithQXData(ctRangeVolume(), start));
     EXPECT_EQ(model.curves().curves(), start.curves);
     EXPECT_EQ(model.curves().pointColors(), start.pointColors);

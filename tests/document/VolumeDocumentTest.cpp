@@ -362,7 +362,7 @@ TEST(VolumeDocumentTest, WindowPointAndCurvesAreAnnouncedOncePerChange) {
     }
     EXPECT_EQ(point.count(), moves);
 
-    const CurveSet set{{{{0, 0}, {100, 0.5}}}, {{Qt::red, Qt::red}}};
+    const CurveSet set{{{{0, 0}, {100, 0.5}}}, {{Qt::red, Qt::red}}, {}};
     document.setCurves(set);
     document.setCurves(set);
     EXPECT_EQ(curves.count(), 1);

@@ -52,7 +52,7 @@ std::vector<SeriesDictionary::FileRead> readAll(const QTemporaryDir& dir, const 
         if (f.declaredSyntax) {
             EXPECT_TRUE(fixture::declareSyntax(path, f.declaredSyntax)) << f.name;
         }
-        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), static_cast<qsizetype>(reads.size()), {}});
+        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), static_cast<qsizetype>(reads.size()), 0, {}});
     }
     return reads;
 }
@@ -289,9 +289,9 @@ TEST(SeriesArrangementTest, TheDistanceRunsAlongTheNormalOfObliqueSlices) {
                                                    {DCM_ImagePositionPatient, "7\\" + std::to_string(-step) + "\\" + std::to_string(step)},
                                                    {DCM_ImageOrientationPatient, "1\\0\\0\\0\\0.70710678\\0.70710678"}}),
                                    fixture::words({1, 2, 3, 4})));
-        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), k, {}});
+        reads.push_back({path, QXDicomFile::initWithDCMFile3(path), k, 0, {}});
     }
-    EXPECT_NEAR(sliceDistance(*reads[0].record, *reads[1].record), 2.0, 1e-4);
+    EXPECT_NEAR(arrangeSeries(reads).cellSpaceZ, 2.0, 1e-4);
 }
 
 TEST(SeriesVolumeTest, PhotometricCodesCompareExactly) {

@@ -66,17 +66,19 @@ public:
 
     void show(const ReferenceVolume& v) {
         volume_ = v;
-        QXData record;
-        record.setWidth(v.width);
-        record.setHeight(v.height);
-        record.setDepth(v.depth);
-        record.setCellspaceX(v.spacing[0]);
-        record.setCellspaceY(v.spacing[1]);
-        record.setCellspaceZ(v.spacing[2]);
-        record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(v.voxels.data()),
-                                                          qsizetype(v.voxels.size() * 2)));
-        ASSERT_TRUE(renderer_.updateVolumeDataWithQXData(record)) << renderer_.volumeError().toStdString();
+        record_ = QXData();
+        record_.setWidth(v.width);
+        record_.setHeight(v.height);
+        record_.setDepth(v.depth);
+        record_.setCellspaceX(v.spacing[0]);
+        record_.setCellspaceY(v.spacing[1]);
+        record_.setCellspaceZ(v.spacing[2]);
+        record_.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(v.voxels.data()),
+                                                           qsizetype(v.voxels.size() * 2)));
+        ASSERT_TRUE(renderer_.updateVolumeDataWithQXData(record_)) << renderer_.volumeError().toStdString();
     }
+    // The record of the volume shown, as an editor's hand-over takes it.
+    const QXData& record() const { return record_; }
     VolumeViewingState& state() { return renderer_.state(); }
     QXRenderer3D& renderer() { return renderer_; }
 
@@ -106,6 +108,7 @@ private:
     QXMTKView3D view_;
     QXRenderer3D renderer_;
     ReferenceVolume volume_;
+    QXData record_;
 };
 
 struct Difference {
@@ -547,24 +550,26 @@ TEST(VolumeRenderingGLTest, AnOpacityCurveSeparatesOpacityFromColour) {
     EXPECT_EQ(v.frame(), opaque) << "without the opacity curve, the opacity is the largest channel again";
 }
 
+namespace {
+
+// A head of skin (40) over a ball of bone (1200) in air, for the presets.
+ReferenceVolume skinOverBone() {
+    return makeVolume(40, [](int x, int y, int z) -> std::int16_t {
+        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
+        return r < 10 ? 1200 : r < 15 ? 40 : -1000;
+    });
+}
+
+}  // namespace
+
 // Curves edited, saved to a file and loaded again after another preset give the same curves
 // and the same picture, shading and blend included.
 TEST(VolumeRenderingGLTest, SavedCurvesLoadedAgainGiveTheSamePicture) {
     VolumeView v({96, 96});
-    const ReferenceVolume head = makeVolume(40, [](int x, int y, int z) -> std::int16_t {
-        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
-        return r < 10 ? 1200 : r < 15 ? 40 : -1000;
-    });
-    v.show(head);
+    v.show(skinOverBone());
     CLUTOpacityModel editor;
     editor.setDelegate(&v.renderer());
-    QXData record;
-    record.setWidth(head.width);
-    record.setHeight(head.height);
-    record.setDepth(head.depth);
-    record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(head.voxels.data()),
-                                                      qsizetype(head.voxels.size() * 2)));
-    ASSERT_TRUE(editor.updateVolumeDataWithQXData(record));
+    ASSERT_TRUE(editor.updateVolumeDataWithQXData(v.record()));
     applyCurveFile(std::get<CurveFile>(CurveFile::read(CurveLibrary::presetPath("skin"))), editor, v.state());
     const CurvePoints& skin = editor.curves().curves()[0];
     editor.movePointAtIndex({0, 1}, skin[1] + QPointF(25, -0.1));
@@ -596,20 +601,10 @@ TEST(VolumeRenderingGLTest, APresetChangesTheCurvesAndThePictureAndUndoes) {
         EXPECT_TRUE(std::get<CurveFile>(file).curves.drivesOpacity.contains(true)) << key.toStdString();
     }
     VolumeView v({96, 96});
-    const ReferenceVolume head = makeVolume(40, [](int x, int y, int z) -> std::int16_t {
-        const double r = std::hypot(x - 19.5, y - 19.5, z - 19.5);
-        return r < 10 ? 1200 : r < 15 ? 40 : -1000;  // bone inside skin
-    });
-    v.show(head);
+    v.show(skinOverBone());
     CLUTOpacityModel editor;
     editor.setDelegate(&v.renderer());
-    QXData record;
-    record.setWidth(head.width);
-    record.setHeight(head.height);
-    record.setDepth(head.depth);
-    record.setData(std::make_shared<const QByteArray>(reinterpret_cast<const char*>(head.voxels.data()),
-                                                      qsizetype(head.voxels.size() * 2)));
-    ASSERT_TRUE(editor.updateVolumeDataWithQXData(record));
+    ASSERT_TRUE(editor.updateVolumeDataWithQXData(v.record()));
     const QList<CurvePoints> curvesBefore = editor.curves().curves();
     const QImage before = v.frame();
 

@@ -64,6 +64,9 @@ private:
 };
 
 GlobalQueue& theGlobalQueue() {
+    // The main queue is made first so that it is destroyed last: a task still running when the
+    // program exits posts its completion there while this queue's pool waits for it.
+    mainQueue();
     static GlobalQueue queue;
     return queue;
 }

@@ -1,6 +1,7 @@
 #include "loading/dicom/DicomPixelDecoder.h"
 
 #include "kit/core/Log.h"
+#include "loading/dicom/RleFrame.h"
 #include "loading/series/SliceArena.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -8,6 +9,7 @@
 #include <dcmtk/dcmdata/dcfcache.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,11 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
         return;
     }
     _pixels = &pixels;
+    if (original == EXS_RLELossless) {
+        _rleFragments = sequence;
+        _rleSegments = samplesPerPixel * (layout.bitsAllocated / 8u);
+        _frameCount = count;
+    }
     _rgb = row->model == ColorModel::Rgb;
     _monochrome1 = row->model == ColorModel::Monochrome1;
     _colorModel = QString::fromLatin1(modelName.c_str());
@@ -257,6 +265,24 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
 }
 
 PixelFrames::~PixelFrames() = default;
+
+// The frame's RLE stream: its one fragment, or every fragment of a single frame. None when
+// the fragments do not fall to the frames so (the toolkit's decoder then has the last word).
+std::optional<std::vector<std::uint8_t>> PixelFrames::rleFrame(std::uint32_t index) const {
+    const unsigned long fragments = _rleFragments->card() - 1;
+    if (fragments != _frameCount && _frameCount != 1)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    const unsigned long first = fragments == _frameCount ? index + 1 : 1;
+    const unsigned long last = fragments == _frameCount ? index + 1 : fragments;
+    for (unsigned long k = first; k <= last; ++k) {
+        DcmPixelItem* item = nullptr;
+        Uint8* data = nullptr;
+        if (_rleFragments->getItem(item, k).good() && item->getLength() > 0 && item->getUint8Array(data).good() && data)
+            bytes.insert(bytes.end(), data, data + item->getLength());
+    }
+    return bytes;
+}
 
 // A damaged compressed stream is named with the decoder's reason.
 bool PixelFrames::decodes(const OFCondition& status) {
@@ -278,6 +304,15 @@ VoxelBuffer PixelFrames::decode(std::uint32_t index, const std::optional<PixelLa
     // Each frame is decoded straight into the memory that becomes its image: the series'
     // arena when it has a slot for a 16-bit grey slice, else a buffer of its own. The
     // toolkit's decoders write no further than the buffer size they are given.
+    if (_rleFragments) {
+        const auto stream = rleFrame(index);
+        const QString damage = stream ? rleFrameProblem(*stream, _rleSegments, n) : QString();
+        if (!damage.isEmpty()) {
+            _problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
+                           .arg(QString::fromLatin1(DcmXfer(EXS_RLELossless).getXferName()), damage);
+            return nullptr;
+        }
+    }
     const auto decodeInto = [&](char* memory) {
         OFString decodedModel;
         Uint32 fragment = _nextFragment;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DcmDataset;
 class DcmFileCache;
 class DcmPixelData;
+class DcmPixelSequence;
 class OFCondition;
 class SliceArena;
 
@@ -63,6 +65,7 @@ public:
 
 private:
     bool decodes(const OFCondition& status);
+    std::optional<std::vector<std::uint8_t>> rleFrame(std::uint32_t index) const;
 
     DcmDataset& _dataset;
     PixelLayout _layout;
@@ -73,6 +76,10 @@ private:
     bool _monochrome1 = false;
     std::uint32_t _bufferSize = 0;
     std::uint32_t _nextFragment = 0;
+    // RLE Lossless data, whose frames are checked before the toolkit decodes them.
+    DcmPixelSequence* _rleFragments = nullptr;
+    std::uint32_t _rleSegments = 0;
+    std::uint32_t _frameCount = 0;
     // Keeps the file open between the frames of uncompressed pixel data left in it.
     std::unique_ptr<DcmFileCache> _cache;
 };

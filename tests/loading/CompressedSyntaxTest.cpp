@@ -212,20 +212,31 @@ bool truncateLastFragment(const QString& file) {
     return last->putUint8Array(kept.data(), half).good() && format.saveFile(name.constData(), xfer).good();
 }
 
+// RLE streams broken off are refused too: the toolkit's decoder fills what they lack with
+// zeros and reports success.
 TEST_F(CompressedSyntax, DamagedStreamsAreRefusedWithTheDecodersReason) {
     const struct {
         E_TransferSyntax xfer;
         CodecLayout layout;
+        const char* pydicom;  // a file pydicom ships, damaged instead of one written here
     } cases[] = {
-        {EXS_JPEGProcess14SV1, {16, 16, true}},
-        {EXS_JPEGProcess14, {8, 8, false}},
-        {EXS_JPEGProcess1, {8, 8, false}},
-        {EXS_JPEGProcess2_4, {16, 12, false}},
+        {EXS_JPEGProcess14SV1, {16, 16, true}, nullptr},
+        {EXS_JPEGProcess14, {8, 8, false}, nullptr},
+        {EXS_JPEGProcess1, {8, 8, false}, nullptr},
+        {EXS_JPEGProcess2_4, {16, 12, false}, nullptr},
+        {EXS_RLELossless, {8, 8, false}, nullptr},
+        {EXS_RLELossless, {16, 12, true}, nullptr},
+        {EXS_RLELossless, {16, 16, true}, "MR_small_RLE.dcm"},
+        {EXS_RLELossless, {8, 8, false}, "SC_rgb_rle.dcm"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DcmXfer(c.xfer).getXferName());
+        SCOPED_TRACE(c.pydicom ? c.pydicom : DcmXfer(c.xfer).getXferName());
         const QString file = dir.filePath(QStringLiteral("damaged%1.dcm").arg(++count));
-        ASSERT_TRUE(fixture::write(file, codecImage(c.layout), storedSamples(c.layout, noisePattern(c.layout)), c.xfer));
+        if (c.pydicom)
+            ASSERT_TRUE(QFile::copy(pydicomFile(c.pydicom), file));
+        else
+            ASSERT_TRUE(
+                fixture::write(file, codecImage(c.layout), storedSamples(c.layout, noisePattern(c.layout)), c.xfer));
         ASSERT_TRUE(truncateLastFragment(file));
         const auto record = QXDicomFile::initWithDCMFile3(file);
         ASSERT_TRUE(record);

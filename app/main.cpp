@@ -7,6 +7,7 @@
 #include "app/SnapshotWindow.h"
 #include "app/WindowController2D.h"
 #include "kit/gpu/GLDevice.h"
+#include "loading/NativePath.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
@@ -17,9 +18,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // As bytes the system gives them: a path whose name is not UTF-8 must lead back to its file.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << pathFromNative(argv[i]);
     const CommandLine line = CommandLine::parse(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:

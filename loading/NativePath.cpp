@@ -1,6 +1,11 @@
 #include "loading/NativePath.h"
 
+#include <QDir>
+
 #include <cstdint>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,4 +60,16 @@ QByteArray nativePath(const QString& path) {
     }
     bytes += QStringView(path).sliced(run).toUtf8();
     return bytes;
+}
+
+QString absoluteNativePath(const QString& path) {
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+}
+
+NativeStatus nativeStatus(const QString& path) {
+    const QByteArray bytes = nativePath(path);
+    struct stat info {};
+    if (::stat(bytes.constData(), &info) != 0)
+        return {};
+    return {true, ::access(bytes.constData(), R_OK) == 0, S_ISDIR(info.st_mode), S_ISREG(info.st_mode)};
 }

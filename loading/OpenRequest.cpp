@@ -5,10 +5,13 @@
 #include "loading/series/DicomFileWalk.h"
 #include "loading/series/SliceFileChoice.h"
 #include "loading/nrrd/NRRDHeader.h"
+#include "loading/NativePath.h"
 #include "loading/ShortList.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,36 +98,38 @@ OpenRequest seriesRequest(const QString& path, const QString& folder, const QStr
 }  // namespace
 
 OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
-    const QFileInfo chosen(path);
+    const QString absolute = absoluteNativePath(path);
+    const QString folder = absolute.left(std::max<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/'))));
+    const NativeStatus status = nativeStatus(path);
     // Before any rule about names: a mistyped path is not a file of the wrong kind.
-    if (!chosen.exists())
+    if (!status.exists)
         return refused(QStringLiteral("No such file or folder"),
                        QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)), path);
-    if (!chosen.isReadable())
+    if (!status.readable)
         return refused(QStringLiteral("No permission to read"),
                        QStringLiteral("%1 cannot be read with your permissions.").arg(QDir::toNativeSeparators(path)), path);
-    if (chosen.isDir())
+    if (status.directory)
         return seriesRequest(path, path, findDicomDirectory(path));
     qCDebug(qxLoading, "It seems it's just a file.");
-    if (!chosen.isFile())
+    if (!status.regular)
         return refused(QStringLiteral("It is not a regular file"),
                        QStringLiteral("%1 is a named pipe, a socket or a device; only regular files are read.")
                            .arg(QDir::toNativeSeparators(path)), path);
-    const QString extension = chosen.suffix();
+    const QString extension = QFileInfo(absolute).suffix();
     OpenRequest request;
     request.path = path;
     if (acceptNRRD && nrrdHeaderFileTypes().contains(extension)) {
         request.kind = Kind::NRRD;
-        request.files = {chosen.absoluteFilePath()};
+        request.files = {absolute};
         return request;
     }
     if (extension == QLatin1String("zip"))
         return refused(QStringLiteral("It is a .zip file"), QStringLiteral("Unzip this file before importing"), path);
-    const SliceFileChoice choice = chooseSliceFile(chosen.absoluteFilePath());
+    const SliceFileChoice choice = chooseSliceFile(absolute);
     switch (choice.verdict) {
     case SliceFileChoice::Verdict::Directory:
         // A picked DICOMDIR opens the images it names.
-        return seriesRequest(path, chosen.absolutePath(), chosen.absoluteFilePath());
+        return seriesRequest(path, folder, absolute);
     case SliceFileChoice::Verdict::Unopened:
         return refused(QStringLiteral("It could not be opened"),
                        QStringLiteral("%1 could not be opened: %2.")
@@ -137,6 +142,6 @@ OpenRequest OpenRequest::forPath(const QString& path, bool acceptNRRD) {
         break;
     }
     request.kind = Kind::Series;
-    request.files = {chosen.absoluteFilePath()};
+    request.files = {absolute};
     return request;
 }

@@ -19,7 +19,7 @@ QStringList getSrcFileArray(const QString& folder, PassedOver* passedOver) {
     std::error_code error;
     // Qt's own walk decodes names and drops those that are not UTF-8; the standard library's
     // keeps their bytes. Without follow_directory_symlink, links to folders are not entered.
-    fs::recursive_directory_iterator it(fs::path(nativePath(root.absolutePath()).toStdString()),
+    fs::recursive_directory_iterator it(fs::path(nativePath(absoluteNativePath(folder)).toStdString()),
                                         fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code statusError;

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "../loading/DicomFixture.h"
 #include "../loading/SeriesFixture.h"
 #include "../support/Deflated.h"
@@ -141,6 +143,26 @@ TEST(QxviewerCommandLineTest, InfoLoadsASeriesToTheVoxelWithoutADisplay) {
                              "patient name: Phantom^Head\n"})
         EXPECT_TRUE(r.out.contains(QString::fromLatin1(line))) << line << " not in:\n" << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("xxh64: " + hashText(sampleSlices(100, 20)))) << r.out.toStdString();
+}
+
+// The system gives arguments as bytes: a folder whose name is not UTF-8 must lead back to itself.
+TEST(QxviewerCommandLineTest, InfoOpensAFolderWhoseNameIsNotUtf8) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("series"));
+    QProcess writer;
+    writer.start(QStringLiteral(MAKE_CT_SERIES), {dir.filePath("series"), "3", "100"});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("series")).constData(),
+                       (QFile::encodeName(dir.path()) + "/sch\xe4" "del").constData()), 0);
+
+    // The shell passes the name's bytes as they are, which QProcess cannot.
+    QProcess p;
+    p.start(QStringLiteral("sh"), {"-c", "exec \"$0\" --info \"$1/$(printf 'sch\\344del')\"", QStringLiteral(QXVIEWER),
+                                   dir.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().contains("depth: 3\n"));
 }
 
 // A folder of two series: --info lists both, opens the larger, or the one --series names by

@@ -76,9 +76,13 @@ public:
     // Imports an NRRD volume picked in two panels: its header, then its data file.
     void menuImportAction(QObject* sender);
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
-    // beside it, without asking (the command line's PATH).
-    // `series` chooses a series of a DICOM path by UID or number; empty, the largest.
+    // beside it, without a panel (the command line's PATH, a drop).
+    // `series` chooses a series of a DICOM path by UID or number; empty, the picker asks
+    // when the files hold several stacks.
     void openPath(const QString& path, const QString& series = {});
+    // Whether loads of several stacks ask in the series picker (the default) or open the
+    // largest: a window that is only drawn into a file has nobody to ask.
+    void setAsksForSeries(bool asks) { asksForSeries_ = asks; }
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
@@ -138,4 +142,5 @@ private:
     QPointer<LoadingIndicator> loadingIndicator_;
     // The document's load this window started; given up when the window goes.
     quint64 load_ = 0;
+    bool asksForSeries_ = true;
 };

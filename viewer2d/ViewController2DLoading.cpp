@@ -79,14 +79,15 @@ void ViewController2D::load(const VolumeLoader& request) {
         return;
     }
     VolumeLoader loader = request;
-    loader.setSeriesChooser([self = QPointer(this)](const std::vector<SeriesSummary>& stacks) -> std::optional<QString> {
-        if (!self)
-            return std::nullopt;
-        // Reading is over: the picker stands in for the progress.
-        if (self->loadingIndicator_)
-            self->loadingIndicator_->end();
-        return SeriesPicker::pickStack(stacks, self->_view ? self->_view->window() : nullptr);
-    });
+    if (asksForSeries_)
+        loader.setSeriesChooser([self = QPointer(this)](const std::vector<SeriesSummary>& stacks) -> std::optional<QString> {
+            if (!self)
+                return std::nullopt;
+            // Reading is over: the picker stands in for the progress.
+            if (self->loadingIndicator_)
+                self->loadingIndicator_->end();
+            return SeriesPicker::pickStack(stacks, self->_view ? self->_view->window() : nullptr);
+        });
     std::shared_ptr<SeriesDictionary> previous = dicomDictionary_;
     if (loader.series()) {
         dicomDictionary_ = loader.series();

@@ -27,6 +27,18 @@ QStringList columns(const SeriesSummary& s) {
             QStringLiteral("%1 x %2 mm").arg(s.spacingX).arg(s.spacingY)};
 }
 
+// "The files hold 2 series in 3 stacks. Which one should open?"
+QString question(const std::vector<SeriesSummary>& stacks) {
+    QStringList series;
+    for (const SeriesSummary& s : stacks)
+        if (!series.contains(s.uid))
+            series << s.uid;
+    const QString held = series.size() == static_cast<qsizetype>(stacks.size())
+                             ? QStringLiteral("The files hold %1 series.").arg(series.size())
+                             : QStringLiteral("The files hold %1 series in %2 stacks.").arg(series.size()).arg(stacks.size());
+    return held + QStringLiteral(" Which one should open?");
+}
+
 }  // namespace
 
 SeriesPicker::SeriesPicker(const std::vector<SeriesSummary>& stacks, QWidget* parent)
@@ -34,9 +46,7 @@ SeriesPicker::SeriesPicker(const std::vector<SeriesSummary>& stacks, QWidget* pa
     setWindowTitle(QStringLiteral("Choose a Series"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("The files hold %1 series or stacks. Which one should open?")
-                                     .arg(stacks_.size()),
-                                 this));
+    layout->addWidget(new QLabel(question(stacks_), this));
     list_ = new QTreeWidget(this);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
@@ -48,8 +58,13 @@ SeriesPicker::SeriesPicker(const std::vector<SeriesSummary>& stacks, QWidget* pa
         auto* item = new QTreeWidgetItem(list_, columns(s));
         if (s.middle) {
             const QImage picture = sliceThumbnail(*s.middle, kThumbnailSide);
-            if (!picture.isNull())
-                item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
+            if (!picture.isNull()) {
+                // The picture keeps its greys in the selected row too.
+                QIcon icon;
+                icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal);
+                icon.addPixmap(QPixmap::fromImage(picture), QIcon::Selected);
+                item->setIcon(0, icon);
+            }
         }
         // The one that opens without a choice, else the first.
         if (s.opened || !selected)

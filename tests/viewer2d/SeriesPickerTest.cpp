@@ -5,6 +5,7 @@
 
 #include "../loading/SeriesFixture.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ TEST(SeriesPickerTest, EachStackHasARowWithAPictureOfItsMiddleSliceAndTheLargest
     for (int row = 0; row < 3; ++row)
         for (int column = 1; column < list.columnCount(); ++column)
             EXPECT_EQ(list.topLevelItem(row)->text(column), expected[row][column]) << row << ", " << column;
+    ASSERT_TRUE(picker.findChild<QLabel*>());
+    EXPECT_EQ(picker.findChild<QLabel*>()->text(), QStringLiteral("The files hold 2 series in 3 stacks. Which one should open?"));
     EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
     EXPECT_EQ(picker.selectedStack(), f.stacks[2].stack);
 

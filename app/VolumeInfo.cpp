@@ -18,6 +18,8 @@ int printVolumeInfo(const QString& path, const QString& series, QTextStream& out
     }
     if (!loaded.notice.isEmpty())
         errors << "Some files were not opened: " << loaded.notice << '\n';
+    for (const QString& warning : loaded.warnings)
+        errors << "Warning: " << warning << '\n';
     const QXData& volume = *loaded.volume;
     const QByteArray& voxels = *volume.data();
     out << "width: " << volume.width() << '\n'

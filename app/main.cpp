@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
     if (!line.paths.isEmpty() && delegate.wc2D())
         if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController()))
             // Once the window is up, so that a long load shows its progress in it.
-            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first(), series = line.series] {
+            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first(), series = line.series,
+                                           asks = line.action != CommandLine::Action::SnapshotWindow] {
+                viewer->setAsksForSeries(asks);
                 viewer->openPath(path, series);
             });
     int snapshotStatus = 0;

@@ -30,6 +30,12 @@ VolumeLoad refusedLoad(const QString& message, const QString& informative, const
     return loaded;
 }
 
+VolumeLoad keptLoad(const QString& path) {
+    VolumeLoad kept = refusedLoad(QStringLiteral("The current volume was kept"), {}, path);
+    kept.kept = true;
+    return kept;
+}
+
 VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path, const QString& notice,
                       const QString& series) {
     const QString cannotOpen = QStringLiteral("The series could not be opened");
@@ -77,6 +83,7 @@ VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const
     QStringList notices{notice, arrangement.notice};
     notices.removeAll(QString());
     loaded.notice = notices.join(QLatin1Char('\n'));
+    loaded.warnings = arrangement.warnings;
     return loaded;
 }
 

@@ -10,6 +10,7 @@
 #include "loading/series/SeriesSummary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -37,10 +38,15 @@ struct VolumeLoad {
 
     // Files of the series left out, and why; told after the volume is shown.
     QString notice;
+    // What is odd about the slices stacked (missing slices, uneven steps, a gantry tilt, ...),
+    // one sentence each; shown with the volume, not as an alert.
+    QStringList warnings;
     // A DICOM load: every stack its files hold, the opened one marked.
     std::vector<SeriesSummary> seriesFound;
     // Why nothing was opened.
     Refusal refusal;
+    // Nothing was opened because the user chose to keep the current volume: nothing to tell.
+    bool kept = false;
 
     bool refused() const { return !volume; }
     // The stored values' unit as the readouts name it: "HU" for CT, else none.
@@ -49,11 +55,14 @@ struct VolumeLoad {
 
 // The refusal of a load of `path`: the alert's message and informative texts.
 VolumeLoad refusedLoad(const QString& message, const QString& informative, const QString& path);
+// A load of `path` that the user gave up in favour of the volume shown.
+VolumeLoad keptLoad(const QString& path);
 
 // What the files read into the dictionary give, arranged and stacked, the dictionary then
 // holding the slices under "1" ... "N" and their stack; refused when they cannot be arranged
 // or stacked. `path` is what was opened; `notice` tells what was left out before reading.
-// `series` chooses a series by UID or number; empty, the largest.
+// `series` chooses a series by UID or number, or a stack by its summary's `stack`; empty,
+// the largest.
 VolumeLoad seriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path,
                       const QString& notice = {}, const QString& series = {});
 

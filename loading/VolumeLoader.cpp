@@ -2,6 +2,7 @@
 
 #include "kit/core/Dispatch.h"
 #include "loading/nrrd/NRRDData.h"
+#include "loading/series/SeriesArrangement.h"
 #include "loading/series/SeriesReader.h"
 
 #include <QEventLoop>
@@ -21,6 +22,19 @@ VolumeLoad importOutcome(const NRRDHeader& header, const QString& headerPath, co
 VolumeLoad stopped(const QString& path) {
     return refusedLoad(QStringLiteral("The load was stopped"), QStringLiteral("A newer load began, or the window closed."),
                    path);
+}
+
+// The load of a series read into `dictionary`: the series wanted, else the stack the
+// chooser picks when there are several, else the largest.
+VolumeLoad chosenSeriesLoad(const std::shared_ptr<SeriesDictionary>& dictionary, const QString& path,
+                            const QString& notice, const QString& wanted, const VolumeLoader::SeriesChooser& chooser) {
+    if (!wanted.isEmpty() || !chooser)
+        return seriesLoad(dictionary, path, notice, wanted);
+    const std::vector<SeriesSummary> stacks = seriesStacks(dictionary->reads());
+    if (stacks.size() < 2)
+        return seriesLoad(dictionary, path, notice);
+    const std::optional<QString> chosen = chooser(stacks);
+    return chosen ? seriesLoad(dictionary, path, notice, *chosen) : keptLoad(path);
 }
 
 }  // namespace
@@ -73,9 +87,15 @@ void VolumeLoader::start(std::function<void(VolumeLoad)> done) const {
     if (series_) {
         readSeries(
             files_, series_,
-            [dictionary = series_, notice = notice_, path = path_, wanted = wantedSeries_, cancellation = cancellation_,
-             done = std::move(done)] {
-                done(cancellation.isCancelled() ? stopped(path) : seriesLoad(dictionary, path, notice, wanted));
+            [dictionary = series_, notice = notice_, path = path_, wanted = wantedSeries_, chooser = chooser_,
+             cancellation = cancellation_, done = std::move(done)] {
+                if (cancellation.isCancelled()) {
+                    done(stopped(path));
+                    return;
+                }
+                VolumeLoad loaded = chosenSeriesLoad(dictionary, path, notice, wanted, chooser);
+                // The chooser may have waited for the user while a newer load began.
+                done(cancellation.isCancelled() ? stopped(path) : std::move(loaded));
             },
             cancellation_);
         return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One load, from the files to the volume record, as the command line and the 2D window both
 // run it. Made on the main thread, cheaply: the request is taken as it is and an NRRD
@@ -40,6 +41,12 @@ public:
     // Opens this series of a DICOM load (its SeriesInstanceUID or SeriesNumber) rather than
     // the largest.
     void setSeries(const QString& series) { wantedSeries_ = series; }
+    // Asks which stack to open when the files of a DICOM load hold more than one and no
+    // series was set: called on the main thread with every stack's summary (the largest
+    // marked opened), it returns the `stack` of the one to open, or none to open nothing and
+    // keep the current volume (the outcome is then refused as `kept`).
+    using SeriesChooser = std::function<std::optional<QString>(const std::vector<SeriesSummary>&)>;
+    void setSeriesChooser(SeriesChooser chooser) { chooser_ = std::move(chooser); }
 
     // Runs the load; `done` gets the outcome on the main thread: before this call returns for
     // a refusal or a series of fewer than 16 files, otherwise later from the main queue.
@@ -57,6 +64,7 @@ private:
     std::optional<NRRDHeader> header_;
     QString headerPath_, dataPath_;
     QString wantedSeries_;
+    SeriesChooser chooser_;
     LoadCancellation cancellation_;
 };
 

@@ -1,5 +1,9 @@
 #include "viewer2d/PlanesView.h"
 
+#include <QEvent>
+
+#include <algorithm>
+
 namespace {
 
 // A hair of the window's background between the planes, so that their edges read.
@@ -40,6 +44,19 @@ void PlanesView::setLayout(PlaneLayout layout) {
     place();
 }
 
+void PlanesView::setFooter(QWidget& footer) {
+    footer_ = &footer;
+    footer.setParent(this);
+    footer.installEventFilter(this);
+    place();
+}
+
+bool PlanesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == footer_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        place();
+    return false;
+}
+
 void PlanesView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();
@@ -48,7 +65,15 @@ void PlanesView::resizeEvent(QResizeEvent* event) {
 void PlanesView::place() {
     if (!views_[0] || !views_[1] || !views_[2])
         return;
-    const int w = width(), h = height();
+    const int w = width();
+    int h = height();
+    if (footer_ && !footer_->isHidden()) {
+        const int footerHeight = std::min(footer_->hasHeightForWidth() ? footer_->heightForWidth(w)
+                                                                       : footer_->sizeHint().height(),
+                                          h / 3);
+        h -= footerHeight;
+        footer_->setGeometry(0, h, w, footerHeight);
+    }
     switch (layout_) {
     case PlaneLayout::Single:
         views_[0]->setGeometry(0, 0, w, h);

@@ -16,7 +16,8 @@ QString planeLayoutKey(PlaneLayout layout);
 std::optional<PlaneLayout> planeLayoutNamed(const QString& key);
 
 // The 2D window's content: the slice view and the two other planes' views, placed by the
-// layout. The slice view fills it in the single layout, where the other two are hidden.
+// layout. The slice view fills it in the single layout, where the other two are hidden. A
+// footer, while it is not hidden, takes the full width under them, as high as its text needs.
 class PlanesView : public QWidget {
 public:
     PlanesView();
@@ -25,13 +26,18 @@ public:
     void setViews(QWidget& primary, QWidget& second, QWidget& third);
     PlaneLayout layout() const { return layout_; }
     void setLayout(PlaneLayout layout);
+    // The line under the planes (made a child here); shown and hidden by its owner.
+    void setFooter(QWidget& footer);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Places again when the footer is shown or hidden.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
 
     PlaneLayout layout_ = PlaneLayout::Single;
     std::array<QPointer<QWidget>, 3> views_;
+    QPointer<QWidget> footer_;
 };

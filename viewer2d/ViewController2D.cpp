@@ -79,6 +79,17 @@ QWidget* ViewController2D::loadView() {
     imageSizeLabel_ = ui.imageSizeLabel;
     xfer2Label_ = ui.xfer2Label;
     valueLabel_ = ui.valueLabel;
+    warningsLabel_ = new QLabel;
+    warningsLabel_->setObjectName(QStringLiteral("warningsLabel"));
+    warningsLabel_->setWordWrap(true);
+    warningsLabel_->setMargin(4);
+    warningsLabel_->setAutoFillBackground(true);
+    QPalette amber = warningsLabel_->palette();
+    amber.setColor(QPalette::Window, QColor(40, 30, 0));
+    amber.setColor(QPalette::WindowText, QColor(255, 191, 0));
+    warningsLabel_->setPalette(amber);
+    warningsLabel_->hide();
+    planes->setFooter(*warningsLabel_);
     connect(selectedZslider_, &QSlider::valueChanged, this, [this] { selectedZsliderAction(selectedZslider_); });
     return planes;
 }

@@ -28,7 +28,8 @@ class QXRenderer2D;
 // and keeps the window and slice labels in step with the renderer; the value readout follows
 // the pointer. The renderer shows the document's volume, and its window and slice follow
 // the document's window and point and move them. The open commands and folders, ".dcm"
-// files and NRRD headers dropped on the view load into the document.
+// files and NRRD headers dropped on the view load into the document; when the files hold
+// several stacks, the series picker asks which one.
 class ViewController2D : public kit::ViewController {
     Q_OBJECT
 
@@ -59,6 +60,9 @@ public:
     QLabel* xfer2Label() const { return xfer2Label_; }
     // The voxel under the pointer; empty while the pointer is not over the slice.
     QLabel* valueLabel() const { return valueLabel_; }
+    // The line under the slices that tells what is odd about the volume's slices (missing
+    // slices, uneven steps, a gantry tilt); hidden when nothing is.
+    QLabel* warningsLabel() const { return warningsLabel_; }
     // The Image menu (window presets, fitted view, slice keys), which the window puts in its
     // menu bar.
     ImageMenu* imageMenu() const { return imageMenu_.get(); }
@@ -72,9 +76,13 @@ public:
     // Imports an NRRD volume picked in two panels: its header, then its data file.
     void menuImportAction(QObject* sender);
     // Opens a folder or ".dcm" file as a series, or an NRRD header with its data file
-    // beside it, without asking (the command line's PATH).
-    // `series` chooses a series of a DICOM path by UID or number; empty, the largest.
+    // beside it, without a panel (the command line's PATH, a drop).
+    // `series` chooses a series of a DICOM path by UID or number; empty, the picker asks
+    // when the files hold several stacks.
     void openPath(const QString& path, const QString& series = {});
+    // Whether loads of several stacks ask in the series picker (the default) or open the
+    // largest: a window that is only drawn into a file has nobody to ask.
+    void setAsksForSeries(bool asks) { asksForSeries_ = asks; }
 
     // The series of the latest load; during a parallel load, the one being filled.
     const std::shared_ptr<SeriesDictionary>& dicomDictionary() const { return dicomDictionary_; }
@@ -122,6 +130,7 @@ private:
     QPointer<QLabel> patientNameLabel_, patientIDLabel_, patientAgeLabel_, patientSexLabel_;
     QPointer<QLabel> modalityLabel_, imageSizeLabel_, xfer2Label_;
     QPointer<QLabel> valueLabel_;
+    QPointer<QLabel> warningsLabel_;
     std::unique_ptr<ImageMenu> imageMenu_;
     std::unique_ptr<PlanesController> planes_;
     // Where the pointer is over the view, while it is; the readout follows slice changes.
@@ -133,4 +142,5 @@ private:
     QPointer<LoadingIndicator> loadingIndicator_;
     // The document's load this window started; given up when the window goes.
     quint64 load_ = 0;
+    bool asksForSeries_ = true;
 };

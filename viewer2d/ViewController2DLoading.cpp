@@ -11,6 +11,7 @@
 #include "viewer2d/LoadingIndicator.h"
 #include "viewer2d/PlanesController.h"
 #include "viewer2d/QXRenderer2D.h"
+#include "viewer2d/SeriesPicker.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -72,11 +73,21 @@ void ViewController2D::openPath(const QString& path, const QString& series) {
 
 void ViewController2D::open(const OpenRequest& request) { load(VolumeLoader(request)); }
 
-void ViewController2D::load(const VolumeLoader& loader) {
-    if (const auto& refusal = loader.refusal()) {
+void ViewController2D::load(const VolumeLoader& request) {
+    if (const auto& refusal = request.refusal()) {
         showAlert(refusal->refusal);
         return;
     }
+    VolumeLoader loader = request;
+    if (asksForSeries_)
+        loader.setSeriesChooser([self = QPointer(this)](const std::vector<SeriesSummary>& stacks) -> std::optional<QString> {
+            if (!self)
+                return std::nullopt;
+            // Reading is over: the picker stands in for the progress.
+            if (self->loadingIndicator_)
+                self->loadingIndicator_->end();
+            return SeriesPicker::pickStack(stacks, self->_view ? self->_view->window() : nullptr);
+        });
     std::shared_ptr<SeriesDictionary> previous = dicomDictionary_;
     if (loader.series()) {
         dicomDictionary_ = loader.series();
@@ -99,7 +110,8 @@ void ViewController2D::completeLoad(const VolumeLoad& loaded, const std::shared_
         loadingIndicator_->end();
     if (loaded.refused()) {
         dicomDictionary_ = previous;
-        showAlert(loaded.refusal);
+        if (!loaded.kept)
+            showAlert(loaded.refusal);
         return;
     }
     if (!loaded.notice.isEmpty())
@@ -186,6 +198,8 @@ void ViewController2D::setVolumeLabels(const VolumeLoad& loaded) {
     xfer2Label_->setText(loaded.transferSyntax);
     imageSizeLabel_->setText(QStringLiteral("%1%2%3").arg(QString::number(v.width()), QStringLiteral("x"),
                                                          QString::number(v.height())));
+    warningsLabel_->setText(loaded.warnings.join(QLatin1Char('\n')));
+    warningsLabel_->setHidden(loaded.warnings.isEmpty());
 }
 
 void ViewController2D::menuImportAction(QObject*) {

@@ -71,20 +71,6 @@ QString describe(const Stack& s) {
         .arg(r.height());
 }
 
-SeriesSummary summary(const Stack& s, bool opened) {
-    const QXDicomFile& r = *s.members.front().read->record;
-    return {s.series,
-            r.seriesNumber().trimmed(),
-            r.seriesDescription(),
-            r.modality(),
-            static_cast<qsizetype>(s.members.size()),
-            r.width(),
-            r.height(),
-            r.cellSpaceX(),
-            r.cellSpaceY(),
-            opened};
-}
-
 // What the user is told about the stacks left out: other series, and slices of the chosen
 // series that differ in size, orientation or pixel spacing.
 QString otherStacks(const std::vector<Stack>& stacks, const Stack& chosen) {
@@ -162,6 +148,72 @@ std::optional<PositionOrder> orderByPosition(const std::vector<Usable>& series) 
     }
     order.steps = surveySliceSteps(along, positions, *normal);
     return order;
+}
+
+// The slice in the middle of a stack as it would be stacked: by position when the slices
+// have them, else by instance number.
+SeriesDictionary::Record middleSlice(const Stack& s) {
+    std::vector<Usable> order;
+    if (std::optional<PositionOrder> byPosition = orderByPosition(s.members)) {
+        order = std::move(byPosition->slices);
+    } else {
+        order = s.members;
+        std::stable_sort(order.begin(), order.end(), listedBefore);
+    }
+    return order[order.size() / 2].read->record;
+}
+
+SeriesSummary summary(const Stack& s, bool opened) {
+    const QXDicomFile& r = *s.members.front().read->record;
+    return {s.series,
+            r.seriesNumber().trimmed(),
+            r.seriesDescription(),
+            r.modality(),
+            r.patientName(),
+            static_cast<qsizetype>(s.members.size()),
+            r.width(),
+            r.height(),
+            r.cellSpaceX(),
+            r.cellSpaceY(),
+            opened,
+            s.key,
+            middleSlice(s)};
+}
+
+// The stacks the readable files fall into, in the order their first files were read; the
+// files that gave nothing to stack, with why, in `skipped`.
+std::vector<Stack> groupStacks(const std::vector<SeriesDictionary::FileRead>& reads, QStringList& skipped) {
+    std::vector<Stack> stacks;
+    for (const auto& read : reads) {
+        if (!read.record || !read.record->data()) {
+            skipped << QStringLiteral("%1 (%2)").arg(read.name(), skipReason(read));
+            continue;
+        }
+        const QString key = stackKey(*read.record);
+        auto stack = std::find_if(stacks.begin(), stacks.end(), [&key](const Stack& s) { return s.key == key; });
+        if (stack == stacks.end())
+            stack = stacks.insert(stacks.end(), Stack{key, read.record->seriesInstanceUID(), {}});
+        stack->members.push_back({&read, read.record->instanceNumberValue()});
+    }
+    return stacks;
+}
+
+// Stacking two series, or slices of another size, orientation or pixel spacing, into one
+// volume would give a wrong one: the stack asked for, or the largest of the series asked for
+// (of all, when none is), is opened. Null when no stack is the one asked for.
+const Stack* chooseStack(const std::vector<Stack>& stacks, const QString& wanted) {
+    if (const auto named = std::find_if(stacks.begin(), stacks.end(), [&](const Stack& s) { return s.key == wanted; });
+        named != stacks.end())
+        return &*named;
+    const auto isWanted = [&wanted](const Stack& s) {
+        const QXDicomFile& r = *s.members.front().read->record;
+        return wanted.isEmpty() || s.series == wanted || r.seriesNumber().trimmed() == wanted;
+    };
+    const Stack* chosen = nullptr;
+    for (const Stack& s : stacks)
+        if (isWanted(s) && (!chosen || s.members.size() > chosen->members.size()))
+            chosen = &s;
+    return chosen;
 }
 
 // The spacing a series gets without positions to measure: SpacingBetweenSlices, else
@@ -244,18 +296,7 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
     QStringList notices;
 
     QStringList skipped;
-    std::vector<Stack> stacks;
-    for (const auto& read : reads) {
-        if (!read.record || !read.record->data()) {
-            skipped << QStringLiteral("%1 (%2)").arg(read.name(), skipReason(read));
-            continue;
-        }
-        const QString key = stackKey(*read.record);
-        auto stack = std::find_if(stacks.begin(), stacks.end(), [&key](const Stack& s) { return s.key == key; });
-        if (stack == stacks.end())
-            stack = stacks.insert(stacks.end(), Stack{key, read.record->seriesInstanceUID(), {}});
-        stack->members.push_back({&read, read.record->instanceNumberValue()});
-    }
+    const std::vector<Stack> stacks = groupStacks(reads, skipped);
     if (!skipped.isEmpty())
         notices << QStringLiteral("%1 skipped: %2.").arg(files(skipped.size()), shortList(skipped));
     if (stacks.empty()) {
@@ -265,20 +306,10 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
         return result;
     }
 
-    // Stacking two series, or slices of another size, orientation or pixel spacing, into one
-    // volume would give a wrong one: the largest stack (of the series asked for) is opened,
-    // the others named.
-    const auto isWanted = [&wanted](const Stack& s) {
-        const QXDicomFile& r = *s.members.front().read->record;
-        return wanted.isEmpty() || s.series == wanted || r.seriesNumber().trimmed() == wanted;
-    };
-    auto chosen = stacks.end();
-    for (auto s = stacks.begin(); s != stacks.end(); ++s)
-        if (isWanted(*s) && (chosen == stacks.end() || s->members.size() > chosen->members.size()))
-            chosen = s;
+    const Stack* chosen = chooseStack(stacks, wanted);
     for (const Stack& s : stacks)
-        result.found.push_back(summary(s, chosen != stacks.end() && &s == &*chosen));
-    if (chosen == stacks.end()) {
+        result.found.push_back(summary(s, &s == chosen));
+    if (!chosen) {
         QStringList held;
         for (const SeriesSummary& f : result.found)
             if (!held.contains(f.uid))
@@ -287,7 +318,8 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
         return result;
     }
     std::vector<Usable> series = chosen->members;
-    if (const QString others = otherStacks(stacks, *chosen); !others.isEmpty())
+    // Whoever chose a stack by its own name saw the others listed.
+    if (const QString others = otherStacks(stacks, *chosen); !others.isEmpty() && chosen->key != wanted)
         notices << others;
 
     const QXDicomFile& first = *series.front().read->record;
@@ -303,9 +335,9 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
         result.slices.push_back(series.front().read->record);
     } else if (std::optional<PositionOrder> byPosition = orderByPosition(series)) {
         if (!byPosition->samePosition.isEmpty())
-            notices << QStringLiteral("%1 left out because another file lies at the same position: %2.")
-                           .arg(files(byPosition->samePosition.size()), shortList(byPosition->samePosition));
-        notices << byPosition->steps.warnings;
+            result.warnings << QStringLiteral("%1 left out because another file lies at the same position: %2.")
+                                   .arg(files(byPosition->samePosition.size()), shortList(byPosition->samePosition));
+        result.warnings << byPosition->steps.warnings;
         for (const Usable& u : byPosition->slices)
             result.slices.push_back(u.read->record);
         if (const auto spacing = usableSpacing(byPosition->steps.median))
@@ -313,12 +345,22 @@ SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& r
         else
             result.cellSpaceZ = attributeSpacing(first);
     } else {
-        notices << stackByInstance(series);
+        result.warnings << stackByInstance(series);
         for (const Usable& u : series)
             result.slices.push_back(u.read->record);
         result.cellSpaceZ = attributeSpacing(first);
     }
-    notices << readingNotices(reads, result.slices);
+    result.warnings << readingNotices(reads, result.slices);
     result.notice = notices.join(QLatin1Char('\n'));
     return result;
+}
+
+std::vector<SeriesSummary> seriesStacks(const std::vector<SeriesDictionary::FileRead>& reads) {
+    QStringList skipped;
+    const std::vector<Stack> stacks = groupStacks(reads, skipped);
+    const Stack* largest = chooseStack(stacks, {});
+    std::vector<SeriesSummary> found;
+    for (const Stack& s : stacks)
+        found.push_back(summary(s, &s == largest));
+    return found;
 }

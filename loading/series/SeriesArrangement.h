@@ -4,6 +4,7 @@
 #include "loading/series/SeriesSummary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -16,6 +17,10 @@ struct SeriesArrangement {
     QString refusal;
     // Set when the series opened but files were left out: what and why.
     QString notice;
+    // What is odd about the slices stacked, each a sentence with its size: slices missing,
+    // uneven steps, a gantry tilt, slices sharing a position or an instance number, a spacing
+    // that reading had to guess.
+    QStringList warnings;
     // Every stack the files hold, in the order their first files were read.
     std::vector<SeriesSummary> found;
 
@@ -32,5 +37,10 @@ struct SeriesArrangement {
 // SliceThickness, else 1 mm; of files sharing an instance number the first is kept. Colour
 // mixed with grey is refused. A load of a single file stacks that file.
 // `wanted` chooses the series by its SeriesInstanceUID or its SeriesNumber (its largest
-// stack); a choice that no file has is refused, naming the series there are.
+// stack), or one stack by the `stack` of its summary (the others are then not named again);
+// a choice that no file has is refused, naming the series there are.
 SeriesArrangement arrangeSeries(const std::vector<SeriesDictionary::FileRead>& reads, const QString& wanted = {});
+
+// Every stack the files hold, as arrangeSeries groups them, in the order their first files
+// were read; the one that would open without a choice (the largest) marked opened.
+std::vector<SeriesSummary> seriesStacks(const std::vector<SeriesDictionary::FileRead>& reads);

@@ -205,6 +205,25 @@ TEST(QxviewerCommandLineTest, InfoListsEverySeriesAndOpensTheOneAskedFor) {
     EXPECT_TRUE(unknown.err.contains("1.2.826.0.1.3680043.10.1143.9.7 (number 7)")) << unknown.err.toStdString();
     const Outcome withoutPath = qxviewer({"--info", "--series", "3"}, false);
     EXPECT_EQ(withoutPath.status, 2);
+
+    // A window drawn into a file has nobody to answer the series picker: it opens the largest.
+    const QString png = dir.filePath("window.png");
+    const Outcome window = qxviewer({"--snapshot-window", png, "--size", "320x240", dir.filePath("two")});
+    EXPECT_EQ(window.status, 0) << window.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+}
+
+// What is odd about the slices is printed as warnings, apart from the files left out: here a
+// slice missing from five 2 mm apart.
+TEST(QxviewerCommandLineTest, InfoPrintsTheWarningsOfTheSlices) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(series::writeSeries(dir.filePath("gap"), 5));
+    ASSERT_TRUE(QFile::remove(dir.filePath("gap/slice3.dcm")));
+    const Outcome r = qxviewer({"--info", dir.filePath("gap")}, false);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Warning: Slices are missing: the positions jump by 4 mm")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Some files were not opened")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("depth: 4\n")) << r.out.toStdString();
 }
 
 TEST(QxviewerCommandLineTest, InfoOfAnAttachedNRRDAndOfWhatCannotBeOpened) {

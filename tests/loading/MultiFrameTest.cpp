@@ -67,6 +67,7 @@ TEST(MultiFrame, AnEnhancedFileGivesTheVolumeOfItsFramesAsSingleFiles) {
         EXPECT_EQ(enhanced.volume->cellspaceX(), 0.5f);
         EXPECT_EQ(enhanced.geometry, singles.geometry);
         EXPECT_EQ(enhanced.notice, singles.notice);
+        EXPECT_EQ(enhanced.warnings, singles.warnings);
     }
 }
 
@@ -77,14 +78,16 @@ TEST(MultiFrame, AMissingFrameIsNamedByFileAndFrame) {
     const VolumeLoad loaded = load({path});
     ASSERT_FALSE(loaded.refused());
     EXPECT_EQ(loaded.volume->cellspaceZ(), 2.0f);
-    EXPECT_TRUE(loaded.notice.contains("missing")) << loaded.notice.toStdString();
+    const QString warned = loaded.warnings.join('\n');
+    EXPECT_TRUE(warned.contains("missing")) << warned.toStdString();
 
     const QString twice = dir.filePath("twice.dcm");
     ASSERT_TRUE(frames::writeEnhanced(twice, {{0}, {2}, {2}}, EXS_LittleEndianExplicit));
     const VolumeLoad same = load({twice});
     ASSERT_FALSE(same.refused());
     EXPECT_EQ(same.volume->depth(), 2u);
-    EXPECT_TRUE(same.notice.contains("twice.dcm frame 3")) << same.notice.toStdString();
+    const QString sameWarned = same.warnings.join('\n');
+    EXPECT_TRUE(sameWarned.contains("twice.dcm frame 3")) << sameWarned.toStdString();
 }
 
 TEST(MultiFrame, AFrameCountThePixelDataCannotHoldIsRefusedByName) {
@@ -114,7 +117,7 @@ TEST(MultiFrame, AClassicFileStacksItsFramesInOrderAlongTheNormal) {
         const char* name;
         std::vector<fixture::Attribute> attributes;
         float spacing;
-        const char* notice;  // empty: none
+        const char* warning;  // empty: none
     } cases[] = {
         {"SpacingBetweenSlices",
          {{DCM_SpacingBetweenSlices, "2.5"}, {DCM_SliceThickness, "3"}},
@@ -142,10 +145,12 @@ TEST(MultiFrame, AClassicFileStacksItsFramesInOrderAlongTheNormal) {
         // Sagittal frames: the normal is row x column = (0,1,0) x (0,0,-1) = (-1,0,0).
         EXPECT_EQ(loaded.geometry.origin, (Vector3{10, 20, 30}));
         EXPECT_NEAR(loaded.geometry.millimetres({0, 0, 2})[0], 10 - 2 * c.spacing, 1e-4);
-        if (*c.notice)
-            EXPECT_TRUE(loaded.notice.contains(QString::fromLatin1(c.notice))) << loaded.notice.toStdString();
+        const QString warned = loaded.warnings.join('\n');
+        if (*c.warning)
+            EXPECT_TRUE(warned.contains(QString::fromLatin1(c.warning))) << warned.toStdString();
         else
-            EXPECT_TRUE(loaded.notice.isEmpty()) << loaded.notice.toStdString();
+            EXPECT_TRUE(warned.isEmpty()) << warned.toStdString();
+        EXPECT_TRUE(loaded.notice.isEmpty()) << loaded.notice.toStdString();
     }
 }
 

@@ -72,6 +72,15 @@ std::vector<int> stackedInstances(const SeriesArrangement& a) {
     return instances;
 }
 
+// Every text is in what was told; nothing is told when none is expected.
+void expectTold(const QString& told, const std::vector<const char*>& texts) {
+    if (texts.empty()) {
+        EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+    }
+    for (const char* text : texts)
+        EXPECT_TRUE(told.contains(QString::fromUtf8(text))) << text << " not in: " << told.toStdString();
+}
+
 }  // namespace
 
 TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
@@ -97,6 +106,7 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
         std::vector<File> files;
         std::vector<int> stacked;  // empty: refused
         std::vector<const char*> told;  // in the refusal when refused, else in the notice
+        std::vector<const char*> warned = {};  // in the warnings, not in the notice
     } cases[] = {
         {"an offset stacks without a word",
          {{"c.dcm", numbered(12)}, {"a.dcm", numbered(10)}, {"b.dcm", numbered(11)}},
@@ -105,11 +115,13 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
         {"gaps stack in ascending order and are named",
          {{"c.dcm", numbered(30)}, {"a.dcm", numbered(10)}, {"b.dcm", numbered(12)}},
          {10, 12, 30},
+         {},
          {"Instances 11 and 13 to 29 are missing: distances between slices may be wrong."}},
         {"many gaps: the first few, then how many more",
          {{"1.dcm", numbered(1)}, {"3.dcm", numbered(3)}, {"5.dcm", numbered(5)}, {"7.dcm", numbered(7)},
           {"9.dcm", numbered(9)}, {"11.dcm", numbered(11)}, {"13.dcm", numbered(13)}, {"20.dcm", numbered(20)}},
          {1, 3, 5, 7, 9, 11, 13, 20},
+         {},
          {"Instances 2, 4, 6, 8, 10 and 2 more gaps (12 instances in all) are missing"}},
         {"an unreadable file and one without pixels are skipped and named",
          {{"1.dcm", numbered(1)}, {"junk.dcm", {}, true}, {"ybr.dcm", unsupported}, {"2.dcm", numbered(2)}},
@@ -131,6 +143,7 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
          {{"first.dcm", numbered(std::nullopt)}, {"one.dcm", numbered(1)}, {"two.dcm", numbered(2)},
           {"again.dcm", numbered(2)}},
          {1, 2},
+         {},
          {"2 files left out", "one.dcm", "again.dcm"}},
         {"nothing usable is refused",
          {{"junk.dcm", {}, true}, {"ybr.dcm", unsupported}},
@@ -139,7 +152,8 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
         {"slices of another size make a stack of their own, left out and counted",
          {{"one.dcm", numbered(1)}, {"wide.dcm", wide}, {"two.dcm", numbered(3)}},
          {1, 3},
-         {"1 file of the series left out", "differ from the 2 files opened in size"}},
+         {"1 file of the series left out", "differ from the 2 files opened in size"},
+         {"Instance 2 is missing"}},
         {"colour mixed with grey is refused",
          {{"one.dcm", numbered(1)}, {"rgb.dcm", colour}},
          {},
@@ -161,11 +175,8 @@ TEST(SeriesArrangementTest, WhatIsStackedAndWhatTheUserIsTold) {
         EXPECT_EQ(stackedInstances(a), c.stacked);
         EXPECT_EQ(a.refused(), c.stacked.empty());
         const QString& told = a.refused() ? a.refusal : a.notice;
-        if (c.told.empty()) {
-            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
-        }
-        for (const char* text : c.told)
-            EXPECT_TRUE(told.contains(QString::fromUtf8(text))) << text << " not in: " << told.toStdString();
+        expectTold(told, c.told);
+        expectTold(a.warnings.join(QLatin1Char('\n')), c.warned);
     }
 }
 
@@ -187,7 +198,8 @@ TEST(SeriesArrangementTest, SlicesAreStackedByTheirPositions) {
         std::vector<File> files;
         std::vector<int> stacked;
         float spacing;
-        std::vector<const char*> told;  // empty: nothing told
+        std::vector<const char*> warned;  // empty: no warning
+        std::vector<const char*> told = {};  // in the notice; empty: nothing
     } cases[] = {
         {"numbers in order", {{"a", at(1, 0)}, {"b", at(2, 2)}, {"c", at(3, 4)}}, {1, 2, 3}, 2, {}},
         {"numbers against the positions", {{"a", at(1, 4)}, {"b", at(2, 2)}, {"c", at(3, 0)}}, {3, 2, 1}, 2, {}},
@@ -217,6 +229,7 @@ TEST(SeriesArrangementTest, SlicesAreStackedByTheirPositions) {
          {{"a", at(1, 0)}, {"loc", sagittal}, {"b", at(2, 2)}, {"c", at(3, 4)}},
          {1, 2, 3},
          2,
+         {},
          {"1 file of the series left out", "orientation"}},
         {"a slice without a position stacks by number", {{"a", at(2, 0)}, {"b", at(1, 2)}, {"c", unpositioned}},
          {1, 2, 3},
@@ -229,11 +242,8 @@ TEST(SeriesArrangementTest, SlicesAreStackedByTheirPositions) {
         const SeriesArrangement a = arrangeSeries(readAll(dir, c.files));
         EXPECT_EQ(stackedInstances(a), c.stacked);
         EXPECT_FLOAT_EQ(a.cellSpaceZ, c.spacing);
-        if (c.told.empty()) {
-            EXPECT_TRUE(a.notice.isEmpty()) << a.notice.toStdString();
-        }
-        for (const char* text : c.told)
-            EXPECT_TRUE(a.notice.contains(QString::fromUtf8(text))) << text << " not in: " << a.notice.toStdString();
+        expectTold(a.warnings.join(QLatin1Char('\n')), c.warned);
+        expectTold(a.notice, c.told);
     }
 }
 
@@ -317,4 +327,46 @@ TEST(SeriesVolumeTest, StackingRefusesAMissingOrShortSlice) {
     const VoxelBuffer stacked = stackSeries(whole);
     ASSERT_TRUE(stacked);
     EXPECT_EQ(stacked->size(), 2 * 4 * 3 * 2);
+}
+
+// Every stack can be chosen by the `stack` its summary gives, a small one of the series
+// beside a larger too; the series' UID still chooses its largest. A summary's middle slice is
+// the middle of the stack as it is stacked (by position here, against the numbers and the
+// order of the files).
+TEST(SeriesArrangementTest, AStackIsChosenByItsSummary) {
+    series::Slice wide = numbered(9);
+    wide.width = 5;
+    series::Slice other = numbered(1);
+    other.seriesUID = "1.2.826.0.1.3680043.10.1143.9.2";
+    other.seriesNumber = "7";
+    QTemporaryDir dir;
+    const auto reads = readAll(dir, {{"a.dcm", numbered(1, 4)}, {"b.dcm", numbered(2, 0)}, {"wide.dcm", wide},
+                                     {"c.dcm", numbered(3, 2)}, {"other.dcm", other}});
+    const std::vector<SeriesSummary> stacks = seriesStacks(reads);
+    ASSERT_EQ(stacks.size(), 3u);
+    const struct {
+        qsizetype slices;
+        std::uint64_t width;
+        bool largest;
+        int middle;  // the instance number of the middle slice
+    } expected[] = {{3, 4, true, 3}, {1, 5, false, 9}, {1, 4, false, 1}};
+    for (std::size_t k = 0; k < stacks.size(); ++k) {
+        SCOPED_TRACE(k);
+        const SeriesSummary& s = stacks[k];
+        EXPECT_EQ(s.slices, expected[k].slices);
+        EXPECT_EQ(s.width, expected[k].width);
+        EXPECT_EQ(s.opened, expected[k].largest);
+        EXPECT_EQ(s.patient, QStringLiteral("Series^Fixture"));
+        ASSERT_TRUE(s.middle);
+        EXPECT_EQ(reinterpret_cast<const std::int16_t*>(s.middle->data()->constData())[0] / 100, expected[k].middle);
+        const SeriesArrangement a = arrangeSeries(reads, s.stack);
+        ASSERT_FALSE(a.refused()) << a.refusal.toStdString();
+        EXPECT_EQ(static_cast<qsizetype>(a.slices.size()), s.slices);
+        EXPECT_EQ(a.slices.front()->width(), s.width);
+        ASSERT_EQ(a.found.size(), 3u);
+        for (std::size_t j = 0; j < a.found.size(); ++j)
+            EXPECT_EQ(a.found[j].opened, j == k) << "the stack opened is marked: " << j;
+    }
+    EXPECT_EQ(arrangeSeries(reads, stacks[0].uid).slices.size(), 3u) << "the UID chooses the series' largest stack";
+    EXPECT_EQ(arrangeSeries(reads, QStringLiteral("7")).found[2].opened, true) << "the number chooses series 7";
 }

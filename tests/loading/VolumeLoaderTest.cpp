@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray samples(int count) {
@@ -180,4 +182,70 @@ TEST(VolumeLoaderTest, WhatIsReadAndWhenTheOutcomeArrives) {
     ASSERT_FALSE(outcome->refused()) << outcome->refusal.informativeText.toStdString();
     EXPECT_EQ(*outcome->volume->data(), samples(12));
     EXPECT_FLOAT_EQ(outcome->volume->cellspaceY(), 0.75f);
+}
+
+// With several stacks in the files and no series set, the loader asks the chooser (on the
+// main thread) which stack opens: its answer opens, none keeps the volume without a refusal
+// to tell. One stack, or a series set, asks nothing.
+TEST(VolumeLoaderTest, AChooserPicksTheStackWhenTheFilesHoldSeveral) {
+    QTemporaryDir dir;
+    series::Slice other;
+    other.seriesUID = "1.2.826.0.1.3680043.10.1143.9.2";
+    other.seriesNumber = "7";
+    ASSERT_TRUE(series::writeSeries(dir.filePath("two"), 3));
+    for (int k = 1; k <= 2; ++k) {
+        other.instance = k;
+        ASSERT_TRUE(series::write(dir.filePath(QStringLiteral("two/other%1.dcm").arg(k)), other));
+    }
+    ASSERT_TRUE(series::writeSeries(dir.filePath("one"), 3));
+
+    const struct Case {
+        const char* what;
+        const char* path;
+        const char* series;
+        int answer;  // the stack the chooser answers: 1 the one marked opened, 0 the other, -1 none
+        int asked;   // the stacks it is shown; 0: not asked
+        std::uint64_t depth;  // 0: nothing opened
+    } cases[] = {
+        {"the largest", "two", "", 1, 2, 3},
+        {"the smaller", "two", "", 0, 2, 2},
+        {"none", "two", "", -1, 2, 0},
+        {"one stack", "one", "", 0, 0, 3},
+        {"a series set", "two", "7", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VolumeLoader loader(OpenRequest::forPath(dir.filePath(QString::fromLatin1(c.path)), true));
+        loader.setSeries(QString::fromLatin1(c.series));
+        std::vector<SeriesSummary> shown;
+        bool onMainThread = false;
+        loader.setSeriesChooser([&](const std::vector<SeriesSummary>& stacks) -> std::optional<QString> {
+            shown = stacks;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (c.answer < 0)
+                return std::nullopt;
+            const auto answer = std::find_if(stacks.begin(), stacks.end(),
+                                             [&](const SeriesSummary& s) { return s.opened == (c.answer == 1); });
+            return answer == stacks.end() ? QString() : answer->stack;
+        });
+        std::optional<VolumeLoad> outcome;
+        loader.start([&](VolumeLoad loaded) { outcome = std::move(loaded); });
+        QElapsedTimer clock;
+        clock.start();
+        while (!outcome && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(static_cast<int>(shown.size()), c.asked);
+        if (c.asked > 0) {
+            EXPECT_TRUE(onMainThread);
+        }
+        if (c.depth == 0) {
+            EXPECT_TRUE(outcome->refused());
+            EXPECT_TRUE(outcome->kept);
+            continue;
+        }
+        ASSERT_FALSE(outcome->refused()) << outcome->refusal.informativeText.toStdString();
+        EXPECT_FALSE(outcome->kept);
+        EXPECT_EQ(outcome->volume->depth(), c.depth);
+    }
 }

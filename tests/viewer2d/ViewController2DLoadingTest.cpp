@@ -6,7 +6,9 @@
 #include "kit/gpu/RecordingDevice.h"
 #include "viewer2d/AnnotationView.h"
 #include "viewer2d/QXMTKView2D.h"
+#include "viewer2d/PlanesView.h"
 #include "viewer2d/QXRenderer2D.h"
+#include "viewer2d/SeriesPicker.h"
 #include "viewer2d/ViewController2D.h"
 
 #include "../loading/SeriesFixture.h"
@@ -20,6 +22,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +39,37 @@ struct ViewController2DLoadingFixture {
     std::deque<kit::OpenPanel::Answer> answers;  // one per panel, in order
     std::vector<kit::OpenPanel> panels;          // as they were shown
     std::vector<kit::Alert> alerts;
+    // Each series picker shown gets the next answer (none left: Escape); what each showed:
+    // its rows' slice counts and the selected row when it opened.
+    std::deque<std::function<void(SeriesPicker&)>> pickerAnswers;
+    struct ShownPicker {
+        QStringList slices;
+        int selected;
+    };
+    std::vector<ShownPicker> pickers;
+    QTimer pickerWatch;
 
     ViewController2DLoadingFixture() {
+        // The picker runs its own event loop, in which this watch answers it.
+        pickerWatch.setInterval(5);
+        QObject::connect(&pickerWatch, &QTimer::timeout, [this] {
+            auto* picker = qobject_cast<SeriesPicker*>(QApplication::activeModalWidget());
+            if (!picker || !picker->isVisible())
+                return;
+            const QTreeWidget& list = *picker->list();
+            ShownPicker shown{{}, list.indexOfTopLevelItem(list.currentItem())};
+            for (int row = 0; row < list.topLevelItemCount(); ++row)
+                shown.slices << list.topLevelItem(row)->text(4);
+            pickers.push_back(shown);
+            if (pickerAnswers.empty()) {
+                QTest::keyClick(picker->list(), Qt::Key_Escape);
+                return;
+            }
+            const auto answer = pickerAnswers.front();
+            pickerAnswers.pop_front();
+            answer(*picker);
+        });
+        pickerWatch.start();
         controller->view()->resize(800, 600);
         // A hidden widget hears of its size when shown: the window's first layout, which
         // places the slice view.
@@ -99,6 +133,37 @@ const QByteArray kHeader =
     "encoding: raw\n"
     "endian: little\n"
     "data file: vol.raw\n";
+
+// Answers a picker by choosing the row whose column shows `text`, then with `key`.
+std::function<void(SeriesPicker&)> chooseRow(int column, const char* text, Qt::Key key = Qt::Key_Return) {
+    return [column, text, key](SeriesPicker& picker) {
+        QTreeWidget& list = *picker.list();
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            if (list.topLevelItem(row)->text(column) == QLatin1String(text))
+                list.setCurrentItem(list.topLevelItem(row));
+        QTest::keyClick(&list, key);
+    };
+}
+
+// Series 1 in three slices of 4 x 3 and one of 6 x 3, series 7 in two slices of 4 x 3.
+bool writeThreeStacks(const QString& folder) {
+    series::Slice wide;
+    wide.instance = 9;
+    wide.width = 6;
+    series::Slice other;
+    other.seriesUID = "1.2.826.0.1.3680043.10.1143.9.7";
+    other.seriesNumber = "7";
+    other.patientName = "Other^Series";
+    if (!series::writeSeries(folder, 3) || !series::write(QDir(folder).filePath("wide.dcm"), wide))
+        return false;
+    for (int k = 1; k <= 2; ++k) {
+        other.instance = k;
+        other.z = 2.0 * k;
+        if (!series::write(QDir(folder).filePath(QStringLiteral("other%1.dcm").arg(k)), other))
+            return false;
+    }
+    return true;
+}
 
 QByteArray voxels(int count) {
     QByteArray bytes;
@@ -422,4 +487,129 @@ TEST(ViewController2DLoadingTest, ADropIsACopyNeverAMove) {
         f.settle();
         EXPECT_EQ(f.renderer().selectedZMax(), c.taken ? 2 : 360) << c.what;
     }
+}
+
+// Files holding several stacks ask which one opens, the largest selected; the one chosen
+// opens, whichever it is, and the others are not told again in an alert.
+TEST(ViewController2DLoadingTest, SeveralStacksAskWhichOneOpens) {
+    const struct Case {
+        const char* what;
+        std::function<void(SeriesPicker&)> answer;
+        std::uint64_t width, depth;
+        const char* patientName;
+    } cases[] = {
+        {"Enter takes the largest",
+         [](SeriesPicker& picker) { QTest::keyClick(picker.list(), Qt::Key_Return); },
+         4, 3, "Patient Name:Series Fixture"},
+        {"the wide slice of the same series", chooseRow(5, "6 x 3"), 6, 1, "Patient Name:Series Fixture"},
+        {"the other series by a double click",
+         [](SeriesPicker& picker) {
+             QTreeWidget& list = *picker.list();
+             for (int row = 0; row < list.topLevelItemCount(); ++row)
+                 if (list.topLevelItem(row)->text(4) == QLatin1String("2")) {
+                     const QPoint at = list.visualItemRect(list.topLevelItem(row)).center();
+                     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+                     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+                 }
+         },
+         4, 2, "Patient Name:Other Series"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewController2DLoadingFixture f;
+        ASSERT_TRUE(writeThreeStacks(f.path("mixed")));
+        f.pickerAnswers.push_back(c.answer);
+        f.open(f.path("mixed"));
+        f.settle();
+        ASSERT_EQ(f.pickers.size(), 1u);
+        ASSERT_EQ(f.pickers[0].slices.size(), 3);
+        EXPECT_EQ(f.pickers[0].slices.value(f.pickers[0].selected), QStringLiteral("3")) << "the largest is selected";
+        EXPECT_EQ(f.renderer().volume().width(), c.width);
+        EXPECT_EQ(f.renderer().volume().depth(), c.depth);
+        EXPECT_EQ(f.c().patientNameLabel()->text(), QString::fromLatin1(c.patientName));
+        EXPECT_TRUE(f.alerts.empty()) << f.alerts.front().informativeText().toStdString();
+    }
+}
+
+// Escape keeps the volume shown, with its window and point, and says nothing.
+TEST(ViewController2DLoadingTest, EscapeInThePickerKeepsTheVolume) {
+    ViewController2DLoadingFixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("one"), 4));
+    ASSERT_TRUE(writeThreeStacks(f.path("mixed")));
+    f.open(f.path("one"));
+    f.settle();
+    VolumeDocument& document = f.c().document();
+    document.setWindow({300, 600});
+    document.setPoint({1, 2, 3});
+    const auto shown = f.renderer().data();
+    const auto dictionary = f.c().dicomDictionary();
+    const VolumePoint point = document.point();
+
+    f.pickerAnswers.push_back([](SeriesPicker& picker) {
+        QTest::keyClick(picker.list(), Qt::Key_Down);
+        QTest::keyClick(picker.list(), Qt::Key_Escape);
+    });
+    f.open(f.path("mixed"));
+    f.settle();
+    ASSERT_EQ(f.pickers.size(), 1u);
+    EXPECT_TRUE(f.alerts.empty());
+    EXPECT_EQ(f.renderer().data(), shown);
+    EXPECT_EQ(document.volume()->data(), shown);
+    EXPECT_EQ(f.c().dicomDictionary(), dictionary);
+    EXPECT_EQ(document.window(), (DisplayWindow{300, 600}));
+    EXPECT_EQ(document.point(), point);
+    EXPECT_EQ(f.renderer().selectedZ(), 3);
+    EXPECT_EQ(f.renderer().selectedZMax(), 3);
+}
+
+// One stack, or a series named as the command line names it, opens without asking.
+TEST(ViewController2DLoadingTest, OneStackOrANamedSeriesOpensWithoutThePicker) {
+    ViewController2DLoadingFixture f;
+    ASSERT_TRUE(series::writeSeries(f.path("one"), 4));
+    ASSERT_TRUE(writeThreeStacks(f.path("mixed")));
+    f.open(f.path("one"));
+    f.settle();
+    EXPECT_EQ(f.renderer().selectedZMax(), 3);
+    for (const char* series : {"7", "1.2.826.0.1.3680043.10.1143.9.7"}) {
+        SCOPED_TRACE(series);
+        f.c().openPath(f.path("mixed"), QString::fromLatin1(series));
+        f.settle();
+        EXPECT_EQ(f.renderer().selectedZMax(), 1);
+        EXPECT_EQ(f.c().patientNameLabel()->text(), QStringLiteral("Patient Name:Other Series"));
+    }
+    EXPECT_TRUE(f.pickers.empty());
+}
+
+// What is odd about the slices shows in a line under the picture, not in an alert; the next
+// volume without anything odd takes the line away.
+TEST(ViewController2DLoadingTest, WarningsShowInALineUnderThePicture) {
+    ViewController2DLoadingFixture f;
+    // Every step 2 mm along z and 1 mm along y: a tilt of about 27 degrees.
+    series::Slice tilted;
+    QDir().mkpath(f.path("tilted"));
+    for (int k = 1; k <= 3; ++k) {
+        tilted.instance = k;
+        tilted.z = 2.0 * k;
+        tilted.y = 1.0 * k;
+        ASSERT_TRUE(series::write(f.path(QStringLiteral("tilted/s%1.dcm").arg(k)), tilted));
+    }
+    ASSERT_TRUE(series::writeSeries(f.path("clean"), 3));
+    QLabel& line = *f.c().warningsLabel();
+    EXPECT_TRUE(line.isHidden());
+
+    f.open(f.path("tilted"));
+    f.settle();
+    EXPECT_TRUE(f.alerts.empty());
+    EXPECT_FALSE(line.isHidden());
+    EXPECT_TRUE(line.text().contains(QStringLiteral("tilted by"))) << line.text().toStdString();
+    const QRect slice = f.c().gpuView()->geometry();
+    EXPECT_GT(line.height(), 0);
+    EXPECT_EQ(line.geometry().top(), slice.bottom() + 1) << "the line lies under the slice view";
+    EXPECT_EQ(line.geometry().bottom(), f.c().view()->height() - 1);
+
+    f.open(f.path("clean"));
+    f.settle();
+    EXPECT_TRUE(line.isHidden());
+    EXPECT_TRUE(line.text().isEmpty());
+    EXPECT_EQ(f.c().gpuView()->geometry().bottom(), f.c().view()->height() - 1) << "the slice view has the room again";
 }

@@ -23,14 +23,18 @@ protected:
     OFCondition handleIncomingCommand(T_DIMSE_Message* message, const DcmPresentationContextInfo& context) override {
         if (message->CommandField != DIMSE_C_STORE_RQ)
             return DcmSCP::handleIncomingCommand(message, context);
+        // After a cancel the association is dropped before the next image is received: an
+        // error ends the service's association with an abort.
+        if (cancellation.isCancelled())
+            return DUL_NETWORKCLOSED;
         T_DIMSE_C_StoreRQ& request = message->msg.CStoreRQ;
         const QString file = QStringLiteral("%1/%2.dcm").arg(folder).arg(stored + 1, 5, 10, QLatin1Char('0'));
         const QString part = file + QStringLiteral(".part");
         const OFCondition received = receiveSTORERequest(request, context.presentationContextID,
                                                          OFString(QFile::encodeName(part).constData()));
         received_ += QFileInfo(part).size();
-        // What arrives after a cancel, past the budget, or cannot be kept is refused, and
-        // never left behind half-written.
+        // What arrives past the budget, or cannot be kept, is refused, and never left behind
+        // half-written.
         const bool keep = received.good() && !cancellation.isCancelled() && received_ <= byteLimit &&
                           QFile::rename(part, file);
         if (!keep)

@@ -162,15 +162,20 @@ TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
     ASSERT_FALSE(loadArchiveSeries(real, requestFor(fixtures_->jpegLS), server_->settings()).refused());
     const int threads = ownThreads();
 
-    const ArchiveCancellation cancellation;
-    InterruptedTransport transport(real, [cancellation] { cancellation.cancel(); });
-    const VolumeLoad loaded = loadArchiveSeries(transport, requestFor(fixtures_->ct), server_->settings(), cancellation);
-    ASSERT_TRUE(loaded.refused());
-    EXPECT_FALSE(loaded.volume);
-    EXPECT_TRUE(loaded.refusal.informativeText.contains(QStringLiteral("was cancelled")))
-        << loaded.refusal.informativeText.toStdString();
-    EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList());
-    EXPECT_EQ(ownThreads(), threads);
+    for (const auto retrieval : {DimseTransport::Retrieval::Get, DimseTransport::Retrieval::Move}) {
+        const char* what = retrieval == DimseTransport::Retrieval::Get ? "C-GET" : "C-MOVE";
+        DimseTransport inner(server_->address(), server_->settings(), retrieval);
+        const ArchiveCancellation cancellation;
+        InterruptedTransport transport(inner, [cancellation] { cancellation.cancel(); });
+        const VolumeLoad loaded =
+            loadArchiveSeries(transport, requestFor(fixtures_->ct), server_->settings(), cancellation);
+        ASSERT_TRUE(loaded.refused()) << what;
+        EXPECT_FALSE(loaded.volume) << what;
+        EXPECT_TRUE(loaded.refusal.informativeText.contains(QStringLiteral("was cancelled")))
+            << what << ": " << loaded.refusal.informativeText.toStdString();
+        EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << what;
+        EXPECT_EQ(ownThreads(), threads) << what;
+    }
 }
 
 // A server that loses images, or dies in the middle of a retrieve: each on a server of its own.

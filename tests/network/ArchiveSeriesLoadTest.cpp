@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -176,6 +178,20 @@ TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
         EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << what;
         EXPECT_EQ(ownThreads(), threads) << what;
     }
+}
+
+TEST_F(ArchiveSeriesLoadTest, RetrieveLongerThanItsTimeIsEndedAndRefused) {
+    ArchiveSettings settings = server_->settings();
+    settings.retrieveSeconds = 1;
+    DimseTransport real(server_->address(), settings);
+    // The first image takes longer than the whole retrieve may.
+    InterruptedTransport transport(real, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); });
+    const VolumeLoad loaded = loadArchiveSeries(transport, requestFor(fixtures_->ct), settings);
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(
+        QStringLiteral("%1 did not complete the retrieve within 1 s").arg(server_->address().serverName())))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList());
 }
 
 // A server that loses images, or dies in the middle of a retrieve: each on a server of its own.

@@ -9,7 +9,7 @@
 #include "network/ArchiveSettings.h"
 #include "network/DimseTransport.h"
 
-#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>

@@ -140,9 +140,31 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                            QStringLiteral("With --snapshot2d: the window's level and width "
                                                           "(default the file's own)."),
                                            QStringLiteral("LEVEL/WIDTH"));
+    const QCommandLineOption query(QStringLiteral("query"),
+                                   QStringLiteral("List the studies of the archive at dicom://AET@HOST:PORT that match "
+                                                  "--patient, --patient-id, --study-date, --modality and --accession "
+                                                  "(all when none is given), each with its series and their addresses."),
+                                   QStringLiteral("URL"));
+    const QCommandLineOption patient(QStringLiteral("patient"),
+                                     QStringLiteral("With --query: the patient's name (DICOM wildcards * and ? allowed)."),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption patientID(QStringLiteral("patient-id"), QStringLiteral("With --query: the patient ID."),
+                                       QStringLiteral("ID"));
+    const QCommandLineOption studyDate(QStringLiteral("study-date"),
+                                       QStringLiteral("With --query: the study date or range, YYYYMMDD-YYYYMMDD (either "
+                                                      "end may be left open)."),
+                                       QStringLiteral("FROM-TO"));
+    const QCommandLineOption modality(QStringLiteral("modality"),
+                                      QStringLiteral("With --query: a modality in the study (CT, MR, ...)."),
+                                      QStringLiteral("MODALITY"));
+    const QCommandLineOption accession(QStringLiteral("accession"),
+                                       QStringLiteral("With --query: the accession number."), QStringLiteral("NUMBER"));
     parser.addOptions({help, version, snapshot, snapshot3d, azimuth, clutmode, blend, shade, preset, window, view,
-                       editor, info, series, size, plane, slice, slab, slabMode, displayWindow});
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A DICOM folder or file, or an NRRD header."),
+                       editor, info, series, size, plane, slice, slab, slabMode, displayWindow, query, patient,
+                       patientID, studyDate, modality, accession});
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("A DICOM folder or file, an NRRD header, or a series in an archive: "
+                                                "dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID."),
                                  QStringLiteral("[PATH]"));
 
     CommandLine line;
@@ -182,6 +204,39 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     } else if (parser.isSet(window)) {
         line.action = Action::SnapshotWindow;
         line.snapshotPath = parser.value(window);
+    } else if (parser.isSet(query)) {
+        line.action = Action::Query;
+        line.queryURL = parser.value(query);
+        if (!line.paths.isEmpty()) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--query takes no PATH");
+            return line;
+        }
+    }
+    const struct {
+        const QCommandLineOption& option;
+        QString StudyQuery::* key;
+    } queryKeys[] = {{patient, &StudyQuery::patientName},
+                     {patientID, &StudyQuery::patientID},
+                     {studyDate, &StudyQuery::studyDate},
+                     {modality, &StudyQuery::modality},
+                     {accession, &StudyQuery::accessionNumber}};
+    for (const auto& k : queryKeys) {
+        if (!parser.isSet(k.option))
+            continue;
+        if (line.action != Action::Query) {
+            line.action = Action::Error;
+            line.message = QStringLiteral("--%1 applies to --query only").arg(k.option.names().first());
+            return line;
+        }
+        line.query.*k.key = parser.value(k.option);
+    }
+    static const QRegularExpression dateRange(QStringLiteral("^(\\d{8})?(-(\\d{8})?)?$"));
+    if (!line.query.studyDate.isEmpty() && !dateRange.match(line.query.studyDate).hasMatch()) {
+        line.action = Action::Error;
+        line.message = QStringLiteral("--study-date wants YYYYMMDD, YYYYMMDD-YYYYMMDD, YYYYMMDD- or -YYYYMMDD, not \"%1\"")
+                           .arg(line.query.studyDate);
+        return line;
     }
     if (parser.isSet(azimuth)) {
         bool ok = false;

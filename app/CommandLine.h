@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SlicePlane.h"
+#include "network/ArchiveQuery.h"
 #include "viewer2d/PlaneSlab.h"
 #include "viewer3d/VolumeViewingState.h"
 
@@ -13,7 +14,7 @@
 
 // What the command line asks of the program.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Snapshot2D, Snapshot3D, SnapshotWindow, Info, Error };
+    enum class Action { Run, Help, Version, Snapshot2D, Snapshot3D, SnapshotWindow, Info, Query, Error };
     Action action = Action::Run;
     QString snapshotPath;
     QSize snapshotSize{800, 600};
@@ -36,6 +37,9 @@ struct CommandLine {
     QStringList paths;
     // --series: the series of a DICOM PATH to open (UID or number); empty, the largest.
     QString series;
+    // --query: the archive's dicom:// address and what the studies must match.
+    QString queryURL;
+    StudyQuery query;
     QString message;  // help text, version, or what was wrong
 
     static CommandLine parse(const QStringList& arguments);

@@ -2,7 +2,7 @@
 
 #include "kit/gpu/VolumeTexture.h"
 #include "loading/SampleVolume.h"
-#include "loading/VolumeLoader.h"
+#include "app/VolumePath.h"
 #include "viewer2d/PlaneRenderer.h"
 #include "viewer2d/QXMTKView2D.h"
 #include "viewer2d/QXRenderer2D.h"
@@ -74,7 +74,7 @@ bool writeSnapshot2D(const Snapshot2DRequest& request, QString* error) {
     QXMTKView2D view(nullptr, gpu::Device::systemDefault());
     view.setPaused(true);
     view.resize(request.size);
-    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath, request.series);
+    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolumeAt(request.volumePath, request.series);
     if (load.refused()) {
         *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;

@@ -5,7 +5,7 @@
 #include "clut/CurveFile.h"
 #include "clut/CurveLibrary.h"
 #include "loading/SampleVolume.h"
-#include "loading/VolumeLoader.h"
+#include "app/VolumePath.h"
 #include "viewer3d/ApplyCurveFile.h"
 #include "viewer3d/PatientView.h"
 #include "viewer3d/QXMTKView3D.h"
@@ -22,7 +22,7 @@ bool writeSnapshot3D(const Snapshot3DRequest& request, QString* error) {
     QXRenderer3D renderer(view);
     view.setDelegate(&renderer);
 
-    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolume(request.volumePath, request.series);
+    const VolumeLoad load = request.volumePath.isEmpty() ? loadSampleVolume() : loadVolumeAt(request.volumePath, request.series);
     if (load.refused()) {
         *error = load.refusal.messageText + QStringLiteral(" ") + load.refusal.informativeText;
         return false;

@@ -1,11 +1,11 @@
 #include "app/VolumeInfo.h"
 
-#include "loading/VolumeLoader.h"
+#include "app/VolumePath.h"
 
 #include <xxhash.h>
 
 int printVolumeInfo(const QString& path, const QString& series, QTextStream& out, QTextStream& errors) {
-    const VolumeLoad loaded = loadVolume(path, series);
+    const VolumeLoad loaded = loadVolumeAt(path, series);
     for (const SeriesSummary& s : loaded.seriesFound)
         out << "series: " << (s.uid.isEmpty() ? QStringLiteral("(no UID)") : s.uid) << ", number "
             << (s.number.isEmpty() ? QStringLiteral("none") : s.number) << ", \"" << s.description << "\", "

@@ -1,14 +1,14 @@
 #include "app/AppDelegate.h"
+#include "app/ArchiveQueryInfo.h"
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Snapshot2D.h"
 #include "app/Snapshot3D.h"
 #include "app/VolumeInfo.h"
+#include "app/VolumePath.h"
 #include "app/SnapshotWindow.h"
-#include "app/WindowController2D.h"
 #include "kit/gpu/GLDevice.h"
 #include "loading/NativePath.h"
-#include "viewer2d/ViewController2D.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout), errors(stderr);
         return printVolumeInfo(line.paths.first(), line.series, out, errors);
+    }
+    case CommandLine::Action::Query: {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout), errors(stderr);
+        return printArchiveQuery(line.queryURL, line.query, out, errors);
     }
     case CommandLine::Action::Run:
     case CommandLine::Action::Snapshot2D:
@@ -89,14 +94,13 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     launchApplication(delegate);
-    if (!line.paths.isEmpty() && delegate.wc2D())
-        if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController()))
-            // Once the window is up, so that a long load shows its progress in it.
-            QTimer::singleShot(0, viewer, [viewer, path = line.paths.first(), series = line.series,
-                                           asks = line.action != CommandLine::Action::SnapshotWindow] {
-                viewer->setAsksForSeries(asks);
-                viewer->openPath(path, series);
-            });
+    if (!line.paths.isEmpty())
+        // Once the window is up, so that a long load shows its progress in it. A window
+        // snapshot opens the largest series rather than asking which: nobody would answer.
+        QTimer::singleShot(0, &app, [&delegate, path = line.paths.first(), series = line.series,
+                                     asks = line.action != CommandLine::Action::SnapshotWindow] {
+            openVolumeAt(delegate, path, series, asks);
+        });
     int snapshotStatus = 0;
     if (line.action == CommandLine::Action::SnapshotWindow)
         snapshotWindowLater(delegate, {line.snapshotPath, line.snapshotSize, line.view3D, line.editor, line.paths.value(0)},

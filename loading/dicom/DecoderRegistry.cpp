@@ -56,3 +56,10 @@ bool ensureDecodersRegistered(E_TransferSyntax xfer) {
     row->ensure();
     return true;
 }
+
+std::vector<E_TransferSyntax> decodedEncapsulatedSyntaxes() {
+    std::vector<E_TransferSyntax> syntaxes;
+    for (const Row& row : kFamilies)
+        syntaxes.push_back(row.xfer);
+    return syntaxes;
+}

@@ -15,26 +15,29 @@ std::array<FileRange, 17> readingChunks(qsizetype fileCount) {
     return chunks;
 }
 
+void readSeriesFile(const QString& path, qsizetype index, SeriesDictionary& into) {
+    // Memory the toolkit cannot have for one file makes that file unreadable, not the
+    // load fail: nothing may leave a reading task.
+    std::vector<std::shared_ptr<QXDicomFile>> frames;
+    QString unopened;
+    try {
+        frames = QXDicomFile::readFrames(path, &into.arena(), &unopened);
+    } catch (const std::bad_alloc&) {
+        qCWarning(qxLoading) << path << "could not be read: out of memory";
+    }
+    if (frames.size() <= 1) {
+        into.fileRead({path, frames.empty() ? nullptr : std::move(frames.front()), index, 0, unopened});
+        return;
+    }
+    // The frames of a multi-frame file are arranged like the files of a series.
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        into.fileRead({path, std::move(frames[k]), index, static_cast<qsizetype>(k + 1), {}});
+}
+
 void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into,
                      const LoadCancellation& cancellation) {
-    for (qsizetype i = range.begin; i < range.end && !cancellation.isCancelled(); ++i) {
-        // Memory the toolkit cannot have for one file makes that file unreadable, not the
-        // load fail: nothing may leave a reading task.
-        std::vector<std::shared_ptr<QXDicomFile>> frames;
-        QString unopened;
-        try {
-            frames = QXDicomFile::readFrames(files[i], &into.arena(), &unopened);
-        } catch (const std::bad_alloc&) {
-            qCWarning(qxLoading) << files[i] << "could not be read: out of memory";
-        }
-        if (frames.size() <= 1) {
-            into.fileRead({files[i], frames.empty() ? nullptr : std::move(frames.front()), i, 0, unopened});
-            continue;
-        }
-        // The frames of a multi-frame file are arranged like the files of a series.
-        for (std::size_t k = 0; k < frames.size(); ++k)
-            into.fileRead({files[i], std::move(frames[k]), i, static_cast<qsizetype>(k + 1), {}});
-    }
+    for (qsizetype i = range.begin; i < range.end && !cancellation.isCancelled(); ++i)
+        readSeriesFile(files[i], i, into);
 }
 
 void readSeries(const QStringList& files, const std::shared_ptr<SeriesDictionary>& into, std::function<void()> done,

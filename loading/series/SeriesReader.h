@@ -21,6 +21,10 @@ struct FileRange {
 constexpr qsizetype kParallelReadFiles = 16;
 std::array<FileRange, 17> readingChunks(qsizetype fileCount);
 
+// Reads one file, the `index`-th of its load, into the dictionary: a record for the file or
+// for each of its frames, or the file named as unreadable.
+void readSeriesFile(const QString& path, qsizetype index, SeriesDictionary& into);
+
 // Reads the files of the range, in order, into the dictionary; stops before the next file
 // once the load is cancelled.
 void readSeriesFiles(const QStringList& files, FileRange range, SeriesDictionary& into,

@@ -1,0 +1,33 @@
+#include "app/VolumePath.h"
+
+#include "app/AppDelegate.h"
+#include "app/WindowController2D.h"
+#include "document/VolumeDocument.h"
+#include "kit/ui/Alert.h"
+#include "loading/VolumeLoader.h"
+#include "network/ArchiveAddress.h"
+#include "network/ArchiveSeriesLoad.h"
+#include "viewer2d/ViewController2D.h"
+
+VolumeLoad loadVolumeAt(const QString& path, const QString& series) {
+    return ArchiveAddress::isArchiveURL(path) ? loadArchiveVolume(path) : loadVolume(path, series);
+}
+
+void openVolumeAt(AppDelegate& delegate, const QString& path, const QString& series, bool asksForSeries) {
+    if (!ArchiveAddress::isArchiveURL(path)) {
+        if (delegate.wc2D())
+            if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController())) {
+                viewer->setAsksForSeries(asksForSeries);
+                viewer->openPath(path, series);
+            }
+        return;
+    }
+    const VolumeLoad loaded = loadArchiveVolume(path);
+    if (const std::optional<Refusal> refusal = delegate.document().open(loaded)) {
+        kit::Alert alert;
+        alert.addButtonWithTitle(QStringLiteral("OK"));
+        alert.setMessageText(refusal->messageText);
+        alert.setInformativeText(refusal->informativeText);
+        alert.runModal();
+    }
+}

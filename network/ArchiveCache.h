@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The folders retrieved series are written into, under one root: each retrieve writes a
+// folder of its own (".partial" until it is complete), which then takes the series' name
+// in place of an older copy; beyond the size kept, the least recently written series go.
+class ArchiveCache {
+public:
+    ArchiveCache(QString root, std::int64_t bytesKept);
+
+    // A new, empty folder for a retrieve of the series; empty when none can be made
+    // (*problem says why).
+    QString beginRetrieve(const QString& seriesUID, QString* problem) const;
+    // The complete folder's final place, replacing the series' older copy; empty when it
+    // cannot be moved there (it is then removed).
+    QString finishRetrieve(const QString& partial, const QString& seriesUID) const;
+    // Removes a retrieve that did not complete, with every file in it.
+    static void discard(const QString& partial);
+    // Removes the oldest series until the rest fit in the bytes kept; `keep` stays.
+    void prune(const QString& keep) const;
+
+private:
+    QString root_;
+    std::int64_t bytesKept_;
+};

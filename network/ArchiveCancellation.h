@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+// Ends one archive operation from any thread: the flag that the operation reads between
+// images, and the connection it runs on, shut at once so that a wait for the server ends
+// now rather than at its timeout. Copies share one state.
+class ArchiveCancellation {
+public:
+    enum class Reason { None, Cancelled, TimedOut };
+
+    void cancel() const { stop(Reason::Cancelled); }
+    // The whole operation took longer than it may.
+    void timeOut() const { stop(Reason::TimedOut); }
+    bool isCancelled() const { return reason() != Reason::None; }
+    Reason reason() const { return state_->reason.load(); }
+
+    // The socket of the connection while it is open; a cancellation that comes while
+    // none is attached shuts the next one at once.
+    void attach(int socket) const;
+    void detach() const;
+
+private:
+    void stop(Reason reason) const;
+
+    struct State {
+        std::atomic<Reason> reason{Reason::None};
+        std::mutex mutex;  // guards socket: it is shut only while the connection still owns it
+        int socket = -1;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "loading/VolumeLoad.h"
+#include "network/ArchiveCancellation.h"
+#include "network/ArchiveSettings.h"
+#include "network/ArchiveTransport.h"
+
+#include <QString>
+
+// Retrieves one series and loads it as a folder is loaded: each image, whole on disk, is
+// read by the series reader on the global queue while later images still arrive, and the
+// records are arranged and stacked by `seriesLoad`, so that the volume record is the one the
+// folder the series was uploaded from gives. The images are kept in the settings' cache.
+// A retrieve that fails, is cancelled, times out or brings fewer images than the archive
+// listed or announced is refused with the message that says so, and its files are removed.
+// Blocks in a local event loop (a window stays usable); needs a QCoreApplication.
+struct ArchiveSeriesRequest {
+    QString url;  // what the load is called, as the user gave it
+    QString studyUID;
+    QString seriesUID;
+    // Off, every image is read once all have arrived (the benchmark's comparison).
+    bool decodeWhileRetrieving = true;
+};
+VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesRequest& request,
+                             const ArchiveSettings& settings, const ArchiveCancellation& cancellation = {});
+
+// The series a dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID address names, by C-GET, with the
+// settings of the user defaults.
+VolumeLoad loadArchiveVolume(const QString& url);

@@ -1,0 +1,293 @@
+#include "network/ArchiveSeriesLoad.h"
+
+#include "ArchiveFixtures.h"
+#include "OrthancServer.h"
+#include "../loading/SeriesFixture.h"
+#include "loading/VolumeLoader.h"
+#include "network/DimseTransport.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The threads of this process other than the global queue's pooled workers (which stay
+// for later work): a retrieve must leave none of its own behind.
+int ownThreads() {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        comm.open(QIODevice::ReadOnly);
+        if (!comm.readAll().startsWith("Thread (pooled)"))
+            ++count;
+    }
+    return count;
+}
+
+// What a failed retrieve may not leave in the cache: a file still being written, or a
+// folder of a retrieve that did not complete.
+QStringList leftovers(const QString& cache) {
+    QStringList found;
+    QDirIterator it(cache, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".part")) || path.contains(QLatin1String(".partial-")))
+            found << path;
+    }
+    return found;
+}
+
+// The real transport, with something done as the first image arrives: the server killed,
+// or the retrieve cancelled.
+class InterruptedTransport : public ArchiveTransport {
+public:
+    InterruptedTransport(ArchiveTransport& inner, std::function<void()> interrupt)
+        : inner_(inner), interrupt_(std::move(interrupt)) {}
+    QString serverName() const override { return inner_.serverName(); }
+    ArchiveStatus verify() override { return inner_.verify(); }
+    ArchiveStatus findStudies(const StudyQuery& q, std::vector<StudyMatch>* found) override {
+        return inner_.findStudies(q, found);
+    }
+    ArchiveStatus findSeries(const QString& study, std::vector<SeriesMatch>* found) override {
+        return inner_.findSeries(study, found);
+    }
+    ArchiveStatus retrieveSeries(const QString& study, const QString& series, const QString& folder,
+                                 const std::function<void(const QString&)>& arrived,
+                                 const ArchiveCancellation& cancellation, Retrieved* retrieved) override {
+        return inner_.retrieveSeries(study, series, folder, [&](const QString& file) {
+            arrived(file);
+            if (!interrupted_.exchange(true))
+                interrupt_();
+        }, cancellation, retrieved);
+    }
+
+private:
+    ArchiveTransport& inner_;
+    std::function<void()> interrupt_;
+    std::atomic<bool> interrupted_{false};
+};
+
+void expectSameVolume(const VolumeLoad& retrieved, const VolumeLoad& folder, const char* what) {
+    ASSERT_FALSE(retrieved.refused()) << what << ": " << retrieved.refusal.informativeText.toStdString();
+    ASSERT_FALSE(folder.refused()) << what;
+    const QXData& a = *retrieved.volume;
+    const QXData& b = *folder.volume;
+    EXPECT_EQ(a.width(), b.width()) << what;
+    EXPECT_EQ(a.height(), b.height()) << what;
+    EXPECT_EQ(a.depth(), b.depth()) << what;
+    EXPECT_EQ(a.cellspaceZ(), b.cellspaceZ()) << what;
+    EXPECT_TRUE(*a.data() == *b.data()) << what << ": the voxels differ";
+    // The archive sent each image as it stores it: the same syntax as the uploaded files.
+    EXPECT_EQ(retrieved.transferSyntax, folder.transferSyntax) << what;
+    EXPECT_EQ(retrieved.patientName, folder.patientName) << what;
+    EXPECT_EQ(retrieved.geometry.origin, folder.geometry.origin) << what;
+}
+
+class ArchiveSeriesLoadTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fixtures_ = std::make_unique<orthanc::Fixtures>();
+        server_ = std::make_unique<orthanc::Server>();
+        if (fixtures_->problem().isEmpty() && server_->ready())
+            uploadProblem_ = fixtures_->uploadTo(*server_);
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        fixtures_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
+        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
+        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
+    }
+
+    static ArchiveSeriesRequest requestFor(const orthanc::FixtureSeries& s) {
+        ArchiveAddress at = server_->address();
+        at.studyUID = s.studyUID;
+        at.seriesUID = s.seriesUID;
+        return {at.url(), s.studyUID, s.seriesUID};
+    }
+
+    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
+    static inline std::unique_ptr<orthanc::Server> server_;
+    static inline QString uploadProblem_;
+};
+
+TEST_F(ArchiveSeriesLoadTest, RetrievedSeriesEqualsTheFolderItCameFrom) {
+    const struct {
+        const char* what;
+        const orthanc::FixtureSeries& series;
+        DimseTransport::Retrieval retrieval;
+        bool overlap;
+    } cases[] = {
+        {"uncompressed by C-GET", fixtures_->ct, DimseTransport::Retrieval::Get, true},
+        {"uncompressed by C-GET, read after the retrieve", fixtures_->ct, DimseTransport::Retrieval::Get, false},
+        {"JPEG-LS by C-GET", fixtures_->jpegLS, DimseTransport::Retrieval::Get, true},
+        {"JPEG 2000 by C-GET", fixtures_->jpeg2000, DimseTransport::Retrieval::Get, true},
+        {"uncompressed by C-MOVE", fixtures_->ct, DimseTransport::Retrieval::Move, true},
+        {"JPEG-LS by C-MOVE", fixtures_->jpegLS, DimseTransport::Retrieval::Move, true},
+        {"JPEG 2000 by C-MOVE", fixtures_->jpeg2000, DimseTransport::Retrieval::Move, true},
+    };
+    for (const auto& c : cases) {
+        DimseTransport transport(server_->address(), server_->settings(), c.retrieval);
+        ArchiveSeriesRequest request = requestFor(c.series);
+        request.decodeWhileRetrieving = c.overlap;
+        const VolumeLoad retrieved = loadArchiveSeries(transport, request, server_->settings());
+        expectSameVolume(retrieved, loadVolume(c.series.folder), c.what);
+        EXPECT_EQ(retrieved.source.path, request.url) << c.what;
+        // Kept complete in the cache under the series' UID, and nothing else left.
+        EXPECT_TRUE(QFileInfo(server_->cacheFolder() + QLatin1Char('/') + c.series.seriesUID).isDir()) << c.what;
+        EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << c.what;
+    }
+}
+
+TEST_F(ArchiveSeriesLoadTest, SeriesTheArchiveDoesNotHoldIsRefused) {
+    DimseTransport transport(server_->address(), server_->settings());
+    ArchiveSeriesRequest request = requestFor(fixtures_->ct);
+    request.seriesUID = QStringLiteral("1.2.3.4.5.6");
+    const VolumeLoad loaded = loadArchiveSeries(transport, request, server_->settings());
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(QStringLiteral("holds no series 1.2.3.4.5.6")))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(server_->address().serverName()));
+}
+
+TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
+    // The global queue's workers are started by a first retrieve, so that the count after
+    // the cancelled one compares like with like.
+    DimseTransport real(server_->address(), server_->settings());
+    ASSERT_FALSE(loadArchiveSeries(real, requestFor(fixtures_->jpegLS), server_->settings()).refused());
+    const int threads = ownThreads();
+
+    for (const auto retrieval : {DimseTransport::Retrieval::Get, DimseTransport::Retrieval::Move}) {
+        const char* what = retrieval == DimseTransport::Retrieval::Get ? "C-GET" : "C-MOVE";
+        DimseTransport inner(server_->address(), server_->settings(), retrieval);
+        const ArchiveCancellation cancellation;
+        InterruptedTransport transport(inner, [cancellation] { cancellation.cancel(); });
+        const VolumeLoad loaded =
+            loadArchiveSeries(transport, requestFor(fixtures_->ct), server_->settings(), cancellation);
+        ASSERT_TRUE(loaded.refused()) << what;
+        EXPECT_FALSE(loaded.volume) << what;
+        EXPECT_TRUE(loaded.refusal.informativeText.contains(QStringLiteral("was cancelled")))
+            << what << ": " << loaded.refusal.informativeText.toStdString();
+        EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << what;
+        EXPECT_EQ(ownThreads(), threads) << what;
+    }
+}
+
+TEST_F(ArchiveSeriesLoadTest, RetrieveLongerThanItsTimeIsEndedAndRefused) {
+    ArchiveSettings settings = server_->settings();
+    settings.retrieveSeconds = 1;
+    DimseTransport real(server_->address(), settings);
+    // The first image takes longer than the whole retrieve may.
+    InterruptedTransport transport(real, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); });
+    const VolumeLoad loaded = loadArchiveSeries(transport, requestFor(fixtures_->ct), settings);
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(
+        QStringLiteral("%1 did not complete the retrieve within 1 s").arg(server_->address().serverName())))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList());
+}
+
+// An archive that lists three images and, saying all went well, sends two: a transport of
+// the test's own, which writes the files of a series as the real one would.
+class ShortTransport : public ArchiveTransport {
+public:
+    explicit ShortTransport(QString source) : source_(std::move(source)) {}
+    QString serverName() const override { return QStringLiteral("SHORT@127.0.0.1:1"); }
+    ArchiveStatus verify() override { return {}; }
+    ArchiveStatus findStudies(const StudyQuery&, std::vector<StudyMatch>*) override { return {}; }
+    ArchiveStatus findSeries(const QString&, std::vector<SeriesMatch>* found) override {
+        found->push_back({QStringLiteral("1.2.3"), QStringLiteral("1"), QStringLiteral("CT"), {}, 3});
+        return {};
+    }
+    ArchiveStatus retrieveSeries(const QString&, const QString&, const QString& folder,
+                                 const std::function<void(const QString&)>& arrived, const ArchiveCancellation&,
+                                 Retrieved* retrieved) override {
+        for (const QString& file : series::seriesFiles(source_, 2)) {
+            const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+            QFile::copy(file, copy);
+            ++retrieved->images;
+            arrived(copy);
+        }
+        retrieved->announced = 3;
+        return {};
+    }
+
+private:
+    QString source_;
+};
+
+TEST(ArchiveSeriesCompletenessTest, FewerImagesThanAnnouncedAreNotShownAsAVolume) {
+    const QTemporaryDir source, cache;
+    ASSERT_TRUE(series::writeSeries(source.path(), 3));
+    ShortTransport transport(source.path());
+    ArchiveSettings settings;
+    settings.cacheFolder = cache.path();
+    const VolumeLoad loaded = loadArchiveSeries(transport, {QStringLiteral("dicom://SHORT@127.0.0.1:1/1.2/1.2.3"),
+                                                            QStringLiteral("1.2"), QStringLiteral("1.2.3")},
+                                                settings);
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_EQ(loaded.refusal.informativeText,
+              QStringLiteral("SHORT@127.0.0.1:1 sent 2 of the 3 images of series 1.2.3 it listed"));
+    EXPECT_EQ(loaded.refusal.path, QStringLiteral("dicom://SHORT@127.0.0.1:1/1.2/1.2.3"));
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A server that loses images, or dies in the middle of a retrieve: each on a server of its own.
+class DamagedArchiveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fixtures_.problem().isEmpty()) << fixtures_.problem().toStdString();
+        ASSERT_TRUE(server_.ready()) << server_.log().toStdString();
+        ASSERT_EQ(server_.upload(orthanc::filesIn(fixtures_.ct.folder)), QString());
+        ArchiveAddress at = server_.address();
+        at.studyUID = fixtures_.ct.studyUID;
+        at.seriesUID = fixtures_.ct.seriesUID;
+        request_ = {at.url(), at.studyUID, at.seriesUID};
+    }
+
+    orthanc::Fixtures fixtures_;
+    orthanc::Server server_;
+    ArchiveSeriesRequest request_;
+};
+
+TEST_F(DamagedArchiveTest, ServerKilledMidRetrieveLeavesNoVolumeNoFileNoThread) {
+    DimseTransport real(server_.address(), server_.settings());
+    ASSERT_FALSE(loadArchiveSeries(real, request_, server_.settings()).refused());
+    const int threads = ownThreads();
+
+    InterruptedTransport transport(real, [this] { server_.killNow(); });
+    const VolumeLoad loaded = loadArchiveSeries(transport, request_, server_.settings());
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(server_.address().serverName()))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_EQ(loaded.refusal.messageText, QStringLiteral("The series could not be retrieved"));
+    EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList());
+    EXPECT_EQ(ownThreads(), threads);
+}
+
+TEST_F(DamagedArchiveTest, ArchiveThatCannotSendEveryImageIsRefused) {
+    // One stored image lost from the server's storage: it lists six, and can send five at most.
+    QStringList files;
+    QDirIterator it(server_.storageFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    ASSERT_EQ(files.size(), orthanc::Fixtures::kPhantomSlices);
+    ASSERT_TRUE(QFile::remove(files.front()));
+
+    DimseTransport transport(server_.address(), server_.settings());
+    const VolumeLoad loaded = loadArchiveSeries(transport, request_, server_.settings());
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(server_.address().serverName()))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList());
+}
+
+}  // namespace

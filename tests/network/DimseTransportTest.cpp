@@ -1,0 +1,144 @@
+#include "network/DimseTransport.h"
+
+#include "ArchiveFixtures.h"
+#include "OrthancServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+// A query with one or two keys given.
+StudyQuery where(QString StudyQuery::* key, const char* value, QString StudyQuery::* key2 = nullptr,
+                 const char* value2 = nullptr) {
+    StudyQuery query;
+    query.*key = QString::fromLatin1(value);
+    if (key2)
+        query.*key2 = QString::fromLatin1(value2);
+    return query;
+}
+
+class DimseTransportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fixtures_ = std::make_unique<orthanc::Fixtures>();
+        server_ = std::make_unique<orthanc::Server>();
+        if (fixtures_->problem().isEmpty() && server_->ready())
+            uploadProblem_ = fixtures_->uploadTo(*server_);
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        fixtures_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
+        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
+        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
+    }
+
+    static std::set<QString> studiesFound(const StudyQuery& query) {
+        DimseTransport transport(server_->address(), server_->settings());
+        std::vector<StudyMatch> found;
+        const ArchiveStatus status = transport.findStudies(query, &found);
+        EXPECT_TRUE(status.ok()) << status.failure.toStdString();
+        std::set<QString> uids;
+        for (const StudyMatch& s : found)
+            uids.insert(s.studyUID);
+        return uids;
+    }
+
+    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
+    static inline std::unique_ptr<orthanc::Server> server_;
+    static inline QString uploadProblem_;
+};
+
+TEST_F(DimseTransportTest, EchoIsAnswered) {
+    DimseTransport transport(server_->address(), server_->settings());
+    const ArchiveStatus status = transport.verify();
+    EXPECT_TRUE(status.ok()) << status.failure.toStdString();
+}
+
+TEST_F(DimseTransportTest, StudiesMatchByNameIdDateAndModality) {
+    const auto& f = *fixtures_;
+    const struct {
+        const char* what;
+        StudyQuery query;
+        std::set<QString> expected;
+    } cases[] = {
+        {"exact name", where(&StudyQuery::patientName, "Phantom^Head"), {f.ct.studyUID}},
+        {"name with a wildcard", where(&StudyQuery::patientName, "Phantom*"), {f.ct.studyUID, f.jpegLS.studyUID}},
+        {"name of the JPEG 2000 file", where(&StudyQuery::patientName, "CompressedSamples^MR1"), {f.jpeg2000.studyUID}},
+        {"closed date range", where(&StudyQuery::studyDate, "20040101-20041231"), {f.jpeg2000.studyUID, f.ctSmall.studyUID}},
+        {"range open at its end", where(&StudyQuery::studyDate, "20240101-"), {f.ct.studyUID, f.jpegLS.studyUID}},
+        {"range open at its start", where(&StudyQuery::studyDate, "-20040601"), {f.ctSmall.studyUID}},
+        {"one date", where(&StudyQuery::studyDate, "20240615"), {f.jpegLS.studyUID}},
+        {"modality MR", where(&StudyQuery::modality, "MR"), {f.jpeg2000.studyUID}},
+        {"modality CT", where(&StudyQuery::modality, "CT"), {f.ct.studyUID, f.jpegLS.studyUID, f.ctSmall.studyUID}},
+        {"patient ID and date together",
+         where(&StudyQuery::patientID, "QX0001", &StudyQuery::studyDate, "20250101"),
+         {f.ct.studyUID}},
+        {"no match", where(&StudyQuery::patientName, "Nobody*"), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(studiesFound(c.query), c.expected) << c.what;
+}
+
+TEST_F(DimseTransportTest, StudyAndSeriesMatchesCarryTheirFields) {
+    DimseTransport transport(server_->address(), server_->settings());
+    std::vector<StudyMatch> studies;
+    ASSERT_TRUE(transport.findStudies(where(&StudyQuery::patientName, "Phantom^Head"), &studies).ok());
+    ASSERT_EQ(studies.size(), 1u);
+    const StudyMatch& study = studies.front();
+    EXPECT_EQ(study.patientID, QStringLiteral("QX0001"));
+    EXPECT_EQ(study.studyDate, QStringLiteral("20250101"));
+    EXPECT_EQ(study.description, QStringLiteral("Head phantom"));
+    EXPECT_EQ(study.modalities, QStringLiteral("CT"));
+    EXPECT_EQ(study.seriesCount, 1);
+    EXPECT_EQ(study.images, orthanc::Fixtures::kPhantomSlices);
+
+    std::vector<SeriesMatch> series;
+    ASSERT_TRUE(transport.findSeries(study.studyUID, &series).ok());
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series.front().seriesUID, fixtures_->ct.seriesUID);
+    EXPECT_EQ(series.front().seriesNumber, QStringLiteral("1"));
+    EXPECT_EQ(series.front().modality, QStringLiteral("CT"));
+    EXPECT_EQ(series.front().description, QStringLiteral("Head phantom 0.5 mm"));
+    EXPECT_EQ(series.front().images, orthanc::Fixtures::kPhantomSlices);
+}
+
+TEST_F(DimseTransportTest, FailuresNameTheServerAndTheReason) {
+    const ArchiveAddress good = server_->address();
+    ArchiveAddress unknownCalled = good;
+    unknownCalled.calledAETitle = QStringLiteral("NOBODY");
+    ArchiveAddress nothingListening = good;
+    nothingListening.port = orthanc::freePort();
+    ArchiveSettings stranger = server_->settings();
+    stranger.callingAETitle = QStringLiteral("STRANGER");
+
+    const struct {
+        const char* what;
+        ArchiveAddress address;
+        ArchiveSettings settings;
+        QStringList expected;
+    } cases[] = {
+        {"an AE title the server does not answer to", unknownCalled, server_->settings(),
+         {QStringLiteral("NOBODY@127.0.0.1:%1").arg(good.port), QStringLiteral("refused the association")}},
+        {"a port nothing listens on", nothingListening, server_->settings(),
+         {QStringLiteral("Nothing answers at 127.0.0.1:%1").arg(nothingListening.port)}},
+        {"a calling AE title the server does not know", good, stranger, {good.serverName()}},
+    };
+    for (const auto& c : cases) {
+        DimseTransport transport(c.address, c.settings);
+        std::vector<StudyMatch> found;
+        const ArchiveStatus status = transport.findStudies({}, &found);
+        ASSERT_FALSE(status.ok()) << c.what;
+        for (const QString& part : c.expected)
+            EXPECT_TRUE(status.failure.contains(part)) << c.what << ": " << status.failure.toStdString();
+        EXPECT_TRUE(found.empty()) << c.what;
+    }
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 void ArchiveCancellation::attach(int socket) const {
     const std::lock_guard lock(state_->mutex);
     state_->socket = socket;
@@ -9,9 +11,18 @@ void ArchiveCancellation::attach(int socket) const {
         ::shutdown(socket, SHUT_RDWR);
 }
 
+void ArchiveCancellation::attach(std::function<void()> stop) const {
+    const std::lock_guard lock(state_->mutex);
+    if (state_->reason.load() != Reason::None)
+        stop();
+    else
+        state_->stop = std::move(stop);
+}
+
 void ArchiveCancellation::detach() const {
     const std::lock_guard lock(state_->mutex);
     state_->socket = -1;
+    state_->stop = nullptr;
 }
 
 void ArchiveCancellation::stop(Reason reason) const {
@@ -22,4 +33,6 @@ void ArchiveCancellation::stop(Reason reason) const {
     // the descriptor to its owner, who closes it as after any broken connection.
     if (state_->socket >= 0)
         ::shutdown(state_->socket, SHUT_RDWR);
+    if (state_->stop)
+        std::exchange(state_->stop, nullptr)();
 }

@@ -1,6 +1,7 @@
 #include "network/DimseAssociation.h"
 
 #include "loading/dicom/DecoderRegistry.h"
+#include "network/ArchiveCache.h"
 #include "network/GuardedTransportLayer.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ protected:
                                        T_DIMSE_C_StoreRQ* request) override {
         if (cancellation.isCancelled())
             return DIMSE_READPDVFAILED;
-        const QString file = QStringLiteral("%1/%2.dcm").arg(folder).arg(stored + 1, 5, 10, QLatin1Char('0'));
+        const QString file = ArchiveCache::imageFile(folder, stored + 1);
         const QString part = file + QStringLiteral(".part");
         const OFCondition received =
             DcmSCU::handleSTORERequestFile(presID, OFString(QFile::encodeName(part).constData()), request);

@@ -11,7 +11,7 @@ namespace {
 // What a query answer may hold, as over DIMSE.
 constexpr std::int64_t kQueryBytes = std::int64_t{64} << 20;
 
-const QByteArray kJson = QByteArrayLiteral("application/dicom+json, application/json");
+const QByteArray kJson = QByteArrayLiteral("application/dicom+json");
 
 // The text fields of a match and the tags they come from.
 template <typename Match>

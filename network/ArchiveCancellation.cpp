@@ -4,6 +4,18 @@
 
 #include <utility>
 
+ArchiveStatus ArchiveCancellation::stoppedStatus(const QString& server, const QString& what, int seconds) const {
+    switch (reason()) {
+    case Reason::Cancelled:
+        return ArchiveStatus::failed(QStringLiteral("The retrieve from %1 was cancelled").arg(server));
+    case Reason::TimedOut:
+        return ArchiveStatus::failed(QStringLiteral("%1 did not complete %2 within %3 s").arg(server, what).arg(seconds));
+    case Reason::None:
+        break;
+    }
+    return {};
+}
+
 void ArchiveCancellation::attach(int socket) const {
     const std::lock_guard lock(state_->mutex);
     state_->socket = socket;

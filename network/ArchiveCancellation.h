@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/ArchiveStatus.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,6 +19,9 @@ public:
     void timeOut() const { stop(Reason::TimedOut); }
     bool isCancelled() const { return reason() != Reason::None; }
     Reason reason() const { return state_->reason.load(); }
+    // How an operation that was stopped ended, in the same words for every transport;
+    // success when it was not stopped. `seconds` is the whole operation's limit.
+    ArchiveStatus stoppedStatus(const QString& server, const QString& what, int seconds) const;
 
     // The socket of the connection while it is open; a cancellation that comes while
     // none is attached shuts the next one at once.

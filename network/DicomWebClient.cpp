@@ -93,75 +93,76 @@ DicomWebClient::Outcome DicomWebClient::get(const Request& request, HttpBody& bo
     cancellation.detach();
     idle.stop();
 
-    const QString server = serverName();
     const int status = httpStatus();
     const auto failed = [status](const QString& text) { return Outcome{ArchiveStatus::failed(text), status}; };
-    switch (cancellation.reason()) {
-    case ArchiveCancellation::Reason::Cancelled:
-        return failed(QStringLiteral("The retrieve from %1 was cancelled").arg(server));
-    case ArchiveCancellation::Reason::TimedOut:
-        return failed(
-            QStringLiteral("%1 did not complete %2 within %3 s").arg(server, request.what).arg(settings_.retrieveSeconds));
-    case ArchiveCancellation::Reason::None:
-        break;
-    }
+    if (const ArchiveStatus stopped = cancellation.stoppedStatus(serverName(), request.what, settings_.retrieveSeconds);
+        !stopped.ok())
+        return {stopped, status};
     switch (stop) {
     case Stop::NotConnected:
-        return failed(QStringLiteral("%1 could not be reached within %2 s").arg(server).arg(settings_.connectSeconds));
+        return failed(QStringLiteral("%1 could not be reached within %2 s").arg(serverName()).arg(settings_.connectSeconds));
     case Stop::NoAnswer:
         return failed(QStringLiteral("%1 did not answer within %2 s during %3")
-                          .arg(server)
+                          .arg(serverName())
                           .arg(settings_.responseSeconds)
                           .arg(request.what));
     case Stop::TooLarge:
-        return failed(
-            QStringLiteral("%1 sent more during %2 than it can need; the connection was cut").arg(server, request.what));
+        return failed(QStringLiteral("%1 sent more during %2 than it can need; the connection was cut")
+                          .arg(serverName(), request.what));
     case Stop::Refused:
         return failed(refused);
     case Stop::None:
         break;
     }
-
-    // Errors below 200 are the connection's (1 to 99) or a proxy's; above, the answer's.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::ConnectionRefusedError)
-        return failed(QStringLiteral("Nothing answers at %1:%2 (connection refused): is the server running, and is "
-                                     "the port right?")
-                          .arg(url.host())
-                          .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80)));
-    if (error == QNetworkReply::HostNotFoundError)
-        return failed(QStringLiteral("The host %1 of %2 is not known").arg(url.host(), server));
-    if (error == QNetworkReply::RemoteHostClosedError)
-        return failed(QStringLiteral("%1 closed the connection during %2").arg(server, request.what));
-    if (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        return failed(QStringLiteral("%1 could not be reached for %2: %3").arg(server, request.what, reply->errorString()));
-    if (status == 401)
-        return failed(credentials_.authorization().isEmpty()
-                          ? QStringLiteral("%1 asks for credentials for %2 (HTTP 401): set QXVIEWER_DICOMWEB_USER and "
-                                           "QXVIEWER_DICOMWEB_PASSWORD, or QXVIEWER_DICOMWEB_TOKEN")
-                                .arg(server, request.what)
-                          : QStringLiteral("%1 refused %2 for %3 (HTTP 401 Unauthorized)")
-                                .arg(server, credentials_.description(), request.what));
-    if (status == 403)
-        return failed(QStringLiteral("%1 does not allow %2 to %3 (HTTP 403 Forbidden)")
-                          .arg(server, request.what, credentials_.description()));
-    if (status == 404)
-        return failed(QStringLiteral("%1 has nothing at %2 for %3 (HTTP 404 Not Found): is the address right?")
-                          .arg(server, request.path, request.what));
-    if (status >= 300 && status < 400)
-        return failed(QStringLiteral("%1 redirects %2 to %3, which is not followed (HTTP %4)")
-                          .arg(server, request.what, reply->header(QNetworkRequest::LocationHeader).toString())
-                          .arg(status));
-    if (status != 0 && !isSuccess(status))
-        return failed(QStringLiteral("%1 failed to serve %2 (HTTP %3 %4)")
-                          .arg(server, request.what)
-                          .arg(status)
-                          .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
-    if (error != QNetworkReply::NoError)
-        return failed(QStringLiteral("%1 failed during %2: %3").arg(server, request.what, reply->errorString()));
+    if (const QString problem = replyFailure(request, url, *reply); !problem.isEmpty())
+        return failed(problem);
     if (!beginBody())
         return failed(refused);
     if (const QString problem = body.end(); !problem.isEmpty())
         return failed(problem);
     return {{}, status};
+}
+
+QString DicomWebClient::replyFailure(const Request& request, const QUrl& url, const QNetworkReply& reply) const {
+    const QString server = serverName();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Errors below 200 are the connection's (1 to 99) or a proxy's; above, the answer's.
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::ConnectionRefusedError)
+        return QStringLiteral("Nothing answers at %1:%2 (connection refused): is the server running, and is the port right?")
+            .arg(url.host())
+            .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    if (error == QNetworkReply::HostNotFoundError)
+        return QStringLiteral("The host %1 of %2 is not known").arg(url.host(), server);
+    if (error == QNetworkReply::RemoteHostClosedError)
+        return QStringLiteral("%1 closed the connection during %2").arg(server, request.what);
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        return QStringLiteral("The secure connection to %1 failed: %2").arg(server, reply.errorString());
+    if (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        return QStringLiteral("%1 could not be reached for %2: %3").arg(server, request.what, reply.errorString());
+    if (status == 401)
+        return credentials_.authorization().isEmpty()
+                   ? QStringLiteral("%1 asks for credentials for %2 (HTTP 401): set QXVIEWER_DICOMWEB_USER and "
+                                    "QXVIEWER_DICOMWEB_PASSWORD, or QXVIEWER_DICOMWEB_TOKEN")
+                         .arg(server, request.what)
+                   : QStringLiteral("%1 refused %2 for %3 (HTTP 401 Unauthorized)")
+                         .arg(server, credentials_.description(), request.what);
+    if (status == 403)
+        return QStringLiteral("%1 does not allow %2 to %3 (HTTP 403 Forbidden)")
+            .arg(server, request.what, credentials_.description());
+    if (status == 404)
+        return QStringLiteral("%1 has nothing at %2 for %3 (HTTP 404 Not Found): is the address right?")
+            .arg(server, request.path, request.what);
+    if (status >= 300 && status < 400)
+        return QStringLiteral("%1 redirects %2 to %3, which is not followed (HTTP %4)")
+            .arg(server, request.what, reply.header(QNetworkRequest::LocationHeader).toString())
+            .arg(status);
+    if (status != 0 && !isSuccess(status))
+        return QStringLiteral("%1 failed to serve %2 (HTTP %3 %4)")
+            .arg(server, request.what)
+            .arg(status)
+            .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    if (error != QNetworkReply::NoError)
+        return QStringLiteral("%1 failed during %2: %3").arg(server, request.what, reply.errorString());
+    return {};
 }

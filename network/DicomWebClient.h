@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class QNetworkReply;
+
 // Receives the body of a successful answer as it arrives. Each call returns the message
 // that ends the request (naming the server and the reason), or an empty text to go on.
 class HttpBody {
@@ -47,6 +49,10 @@ public:
     const ArchiveSettings& settings() const { return settings_; }
 
 private:
+    // Why a finished reply is not a success (the connection's error or the HTTP status);
+    // empty when it is one.
+    QString replyFailure(const Request& request, const QUrl& url, const QNetworkReply& reply) const;
+
     DicomWebAddress address_;
     DicomWebCredentials credentials_;
     ArchiveSettings settings_;

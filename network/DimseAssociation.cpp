@@ -265,15 +265,8 @@ void DimseAssociation::release() {
 ArchiveStatus DimseAssociation::failure(const QString& what, const OFCondition& condition) const {
     const QString server = address_.serverName();
     const QString detail = QString::fromLocal8Bit(condition.text());
-    switch (cancellation_.reason()) {
-    case ArchiveCancellation::Reason::Cancelled:
-        return ArchiveStatus::failed(QStringLiteral("The retrieve from %1 was cancelled").arg(server));
-    case ArchiveCancellation::Reason::TimedOut:
-        return ArchiveStatus::failed(
-            QStringLiteral("%1 did not complete %2 within %3 s").arg(server, what).arg(settings_.retrieveSeconds));
-    case ArchiveCancellation::Reason::None:
-        break;
-    }
+    if (const ArchiveStatus stopped = cancellation_.stoppedStatus(server, what, settings_.retrieveSeconds); !stopped.ok())
+        return stopped;
     if (budget_->exceeded())
         return ArchiveStatus::failed(QStringLiteral("%1 sent more during %2 than it can need; the connection was cut")
                                          .arg(server, what));

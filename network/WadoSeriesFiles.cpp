@@ -34,7 +34,9 @@ QString WadoSeriesFiles::take(QByteArrayView bytes) {
 QString WadoSeriesFiles::end() {
     if (!reader_)
         return damaged(QStringLiteral("the answer has no type"));
-    return reader_->finish() ? QString() : damaged(reader_->problem());
+    if (reader_->finish())
+        return {};
+    return QStringLiteral("%1 ended its answer before the series was complete: %2").arg(serverName_, reader_->problem());
 }
 
 QString WadoSeriesFiles::partBegins(const MultipartHeaders& headers) {

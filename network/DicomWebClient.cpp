@@ -37,6 +37,9 @@ DicomWebClient::Outcome DicomWebClient::get(const Request& request, HttpBody& bo
     QTimer idle;
     idle.setSingleShot(true);
     const std::unique_ptr<QNetworkReply> reply(manager.get(message));
+    // Qt stops reading from the socket while this much waits unread: a body written to disk
+    // more slowly than it arrives is not gathered in memory.
+    reply->setReadBufferSize(qint64{4} << 20);
     Stop stop = Stop::None;
     bool sent = false;
     bool began = false;
@@ -69,6 +72,9 @@ DicomWebClient::Outcome DicomWebClient::get(const Request& request, HttpBody& bo
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, beginBody);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
         idle.start(std::chrono::seconds(settings_.responseSeconds));
+        // The abort a cancel posted comes after this piece; what it holds is not written.
+        if (cancellation.isCancelled())
+            return reply->abort();
         if (!beginBody())
             return;
         const QByteArray bytes = reply->readAll();

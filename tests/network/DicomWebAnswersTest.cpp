@@ -6,8 +6,12 @@
 #include "tests/support/PydicomFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,54 @@ TEST(DicomWebAnswersTest, SeriesIsAskedInTheDecodedSyntaxesThenAsStored) {
     EXPECT_TRUE(first.endsWith("transfer-syntax=*; q=0.5")) << first.toStdString();
     EXPECT_TRUE(requests[1].contains("Accept: multipart/related; type=\"application/dicom\"; transfer-syntax=*\r\n"))
         << requests[1].toStdString();
+}
+
+// HTTPS with a server whose certificate (made here by openssl, for 127.0.0.1) the system
+// does not know: refused by name, never used.
+TEST(DicomWebAnswersTest, HttpsChecksTheServerCertificate) {
+    const QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(QStringLiteral("openssl"),
+               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
+
+    // A free port, then openssl's server on it, ready once it takes a connection.
+    quint16 port = 0;
+    {
+        const CannedHttpServer probe({});
+        port = probe.port();
+    }
+    QProcess server;
+    server.start(QStringLiteral("openssl"), {"s_server", "-quiet", "-www", "-accept", QString::number(port), "-cert", cert,
+                                             "-key", key});
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    while (!listening && waited.elapsed() < 10000) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        listening = socket.waitForConnected(200);
+        if (!listening)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(listening);
+
+    const QTemporaryDir cache;
+    DicomWebTransport transport({QUrl(QStringLiteral("https://127.0.0.1:%1/dicom-web").arg(port)), {}, {}}, {},
+                                quickSettings(cache.path()));
+    std::vector<StudyMatch> found;
+    const ArchiveStatus untrusted = transport.findStudies({}, &found);
+    ASSERT_FALSE(untrusted.ok());
+    EXPECT_TRUE(untrusted.failure.contains(QStringLiteral("The secure connection to https://127.0.0.1:%1/dicom-web failed")
+                                               .arg(port)))
+        << untrusted.failure.toStdString();
+    EXPECT_TRUE(untrusted.failure.contains(QLatin1String("self-signed"))) << untrusted.failure.toStdString();
+
+    server.kill();
+    server.waitForFinished();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #   after        archive_retrieve: C-GET, the images read once all have arrived
 #   qxviewer     `qxviewer --info dicom://...` (the program, its start included)
 #   getscu+open  DCMTK's getscu into a folder, then `qxviewer --info` of that folder
+# getscu proposes each compressed syntax beside the native ones in one context; Orthanc 1.10
+# then chooses the native syntax and cannot transcode JPEG 2000 to it (0xC000, "Cannot
+# transcode"): for JPEG 2000 getscu is not timed, and the script says so.
 # Each syntax gets an Orthanc of its own (the series share their UIDs), started in the
 # foreground with a configuration in a temporary folder and killed at the end. The series
 # are bench-series/ in the build folder (target series_open_fixtures). hyperfine's tables
@@ -45,8 +48,8 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# name:storescu's proposal:getscu's preference (each syntax sent and kept as stored)
-for row in uncompressed:-x=:+x= jpeg2000:-xv:+xv; do
+# name:storescu's proposal:getscu's preference ("-": getscu cannot retrieve it as stored)
+for row in uncompressed:-x=:+x= jpeg2000:-xv:-; do
     name=${row%%:*}
     rest=${row#*:}
     propose=${rest%%:*}
@@ -79,15 +82,17 @@ JSON
         { echo "archive_retrieve: the retrieved $name series differs from its folder" >&2; exit 1; }
 
     echo "== $name" >&2
-    hyperfine --warmup 1 --runs "$RUNS" \
+    set -- --warmup 1 --runs "$RUNS" \
         --prepare "rm -rf '$WORK/cache' '$WORK/xdg' '$WORK/get' && mkdir '$WORK/get'" \
         --export-json "$BUILD/archive_retrieve-$name.json" --export-markdown "$BUILD/archive_retrieve-$name.md" \
         -n overlap "'$RETRIEVE' '$URL' overlap '$WORK/cache'" \
         -n after "'$RETRIEVE' '$URL' after '$WORK/cache'" \
-        -n qxviewer "XDG_CACHE_HOME='$WORK/xdg' '$QXVIEWER' --info '$URL'" \
+        -n qxviewer "XDG_CACHE_HOME='$WORK/xdg' '$QXVIEWER' --info '$URL'"
+    [ "$prefer" != - ] && set -- "$@" \
         -n getscu+open "getscu $prefer -aet QXVIEWER -aec ORTHANC 127.0.0.1 $port -k QueryRetrieveLevel=SERIES \
             -k StudyInstanceUID=$STUDY -k SeriesInstanceUID=$SERIES_UID -od '$WORK/get' &&
             '$QXVIEWER' --info '$WORK/get'"
+    hyperfine "$@"
     stop_orthanc
 done
 
@@ -96,8 +101,9 @@ import json, sys
 build = sys.argv[1]
 for name in ("uncompressed", "jpeg2000"):
     results = {r["command"]: r for r in json.load(open(f"{build}/archive_retrieve-{name}.json"))["results"]}
-    peer = results["getscu+open"]["mean"]
-    print(f"{name}: " + ", ".join(f"{c} {r['mean']:.3f} s ({r['mean'] / peer:.2f} of getscu+open)"
+    peer = results.get("getscu+open")
+    print(f"{name}: " + ", ".join(f"{c} {r['mean']:.3f} s" + (f" ({r['mean'] / peer['mean']:.2f} of getscu+open)" if peer else "")
                                    for c, r in results.items())
+          + ("" if peer else " (getscu cannot retrieve it as stored)")
           + f"; after/overlap {results['after']['mean'] / results['overlap']['mean']:.2f}")
 PY

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // An AE title is 1 to 16 characters of the default repertoire without backslash or

@@ -25,6 +25,12 @@ public:
             return -1;
         }
         const ssize_t n = DcmTCPConnection::read(buf, nbyte);
+        // Acknowledge at once rather than after the kernel's delay: a server that leaves
+        // Nagle's algorithm on (Orthanc does) holds its next small segment until our
+        // acknowledgement comes. Linux clears the flag as it pleases, so it is set again
+        // after every read.
+        const int on = 1;
+        ::setsockopt(getSocket(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         if (n > 0 && !budget_->take(n)) {
             errno = ECONNABORTED;
             return -1;

@@ -2,6 +2,7 @@
 
 #include "ArchiveFixtures.h"
 #include "OrthancServer.h"
+#include "../loading/SeriesFixture.h"
 #include "loading/VolumeLoader.h"
 #include "network/DimseTransport.h"
 
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -185,6 +188,66 @@ TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
         EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << what;
         EXPECT_EQ(ownThreads(), threads) << what;
     }
+}
+
+TEST_F(ArchiveSeriesLoadTest, RetrieveLongerThanItsTimeIsEndedAndRefused) {
+    ArchiveSettings settings = server_->settings();
+    settings.retrieveSeconds = 1;
+    DimseTransport real(server_->address(), settings);
+    // The first image takes longer than the whole retrieve may.
+    InterruptedTransport transport(real, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); });
+    const VolumeLoad loaded = loadArchiveSeries(transport, requestFor(fixtures_->ct), settings);
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_TRUE(loaded.refusal.informativeText.contains(
+        QStringLiteral("%1 did not complete the retrieve within 1 s").arg(server_->address().serverName())))
+        << loaded.refusal.informativeText.toStdString();
+    EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList());
+}
+
+// An archive that lists three images and, saying all went well, sends two: a transport of
+// the test's own, which writes the files of a series as the real one would.
+class ShortTransport : public ArchiveTransport {
+public:
+    explicit ShortTransport(QString source) : source_(std::move(source)) {}
+    QString serverName() const override { return QStringLiteral("SHORT@127.0.0.1:1"); }
+    QString seriesAddress(const QString&, const QString&) const override { return {}; }
+    ArchiveStatus verify() override { return {}; }
+    ArchiveStatus findStudies(const StudyQuery&, std::vector<StudyMatch>*) override { return {}; }
+    ArchiveStatus findSeries(const QString&, std::vector<SeriesMatch>* found) override {
+        found->push_back({QStringLiteral("1.2.3"), QStringLiteral("1"), QStringLiteral("CT"), {}, 3});
+        return {};
+    }
+    ArchiveStatus retrieveSeries(const QString&, const QString&, const QString& folder,
+                                 const std::function<void(const QString&)>& arrived, const ArchiveCancellation&,
+                                 Retrieved* retrieved) override {
+        for (const QString& file : series::seriesFiles(source_, 2)) {
+            const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+            QFile::copy(file, copy);
+            ++retrieved->images;
+            arrived(copy);
+        }
+        retrieved->announced = 3;
+        return {};
+    }
+
+private:
+    QString source_;
+};
+
+TEST(ArchiveSeriesCompletenessTest, FewerImagesThanAnnouncedAreNotShownAsAVolume) {
+    const QTemporaryDir source, cache;
+    ASSERT_TRUE(series::writeSeries(source.path(), 3));
+    ShortTransport transport(source.path());
+    ArchiveSettings settings;
+    settings.cacheFolder = cache.path();
+    const VolumeLoad loaded = loadArchiveSeries(transport, {QStringLiteral("dicom://SHORT@127.0.0.1:1/1.2/1.2.3"),
+                                                            QStringLiteral("1.2"), QStringLiteral("1.2.3")},
+                                                settings);
+    ASSERT_TRUE(loaded.refused());
+    EXPECT_EQ(loaded.refusal.informativeText,
+              QStringLiteral("SHORT@127.0.0.1:1 sent 2 of the 3 images of series 1.2.3 it listed"));
+    EXPECT_EQ(loaded.refusal.path, QStringLiteral("dicom://SHORT@127.0.0.1:1/1.2/1.2.3"));
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A server that loses images, or dies in the middle of a retrieve: each on a server of its own.

@@ -11,7 +11,7 @@
 #include "network/DicomWebTransport.h"
 #include "network/DimseTransport.h"
 
-#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -44,9 +44,18 @@ inline quint16 freePort() {
     return port;
 }
 
+// The environment for the other programs the tests start: without the libraries the
+// sanitizer build preloads into GL tests, which are for our own programs alone.
+inline QProcessEnvironment peerEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    return environment;
+}
+
 // Runs a program to its end; its output when it fails.
 inline QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
+    process.setProcessEnvironment(peerEnvironment());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -121,6 +130,7 @@ public:
                             QLatin1String(kDicomWebPlugin))
                        .toUtf8());
         file.close();
+        process_.setProcessEnvironment(peerEnvironment());
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(dir_.filePath(QStringLiteral("orthanc.log")));
         process_.start(QStringLiteral("Orthanc"), {config});

@@ -1,7 +1,6 @@
 #include "app/ArchiveQueryInfo.h"
 
-#include "network/ArchiveAddress.h"
-#include "network/DimseTransport.h"
+#include "network/ArchiveLocation.h"
 
 namespace {
 
@@ -14,12 +13,12 @@ QString countText(int n, const char* one, const char* many) {
 
 int printArchiveQuery(const QString& url, const StudyQuery& query, QTextStream& out, QTextStream& errors) {
     QString problem;
-    std::optional<ArchiveAddress> address = ArchiveAddress::parse(url, &problem);
-    if (!address) {
+    const std::optional<ArchiveLocation> location = ArchiveLocation::open(url, ArchiveSettings::standard(), &problem);
+    if (!location) {
         errors << problem << '\n';
         return 1;
     }
-    DimseTransport transport(*address, ArchiveSettings::standard());
+    ArchiveTransport& transport = *location->transport;
     std::vector<StudyMatch> studies;
     ArchiveStatus status = transport.findStudies(query, &studies);
     for (std::size_t k = 0; status.ok() && k < studies.size(); ++k)
@@ -37,13 +36,11 @@ int printArchiveQuery(const QString& url, const StudyQuery& query, QTextStream& 
             << countText(study.seriesCount, "series", "series") << ", " << countText(study.images, "image", "images")
             << '\n';
         for (const SeriesMatch& series : study.series) {
-            ArchiveAddress at = *address;
-            at.studyUID = study.studyUID;
-            at.seriesUID = series.seriesUID;
             out << "  series " << series.seriesUID << " | number "
                 << (series.seriesNumber.isEmpty() ? QStringLiteral("none") : series.seriesNumber) << " | "
                 << series.modality << " | \"" << series.description << "\" | "
-                << countText(series.images, "image", "images") << " | " << at.url() << '\n';
+                << countText(series.images, "image", "images") << " | "
+                << transport.seriesAddress(study.studyUID, series.seriesUID) << '\n';
         }
     }
     return 0;

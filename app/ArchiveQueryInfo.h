@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTextStream>
 
-// `qxviewer --query`: asks the archive at the dicom:// address for the studies that match
-// and their series, and prints a line for each study and, indented below it, one for each
-// series with the address that retrieves it. 0 when the query was answered (even with no
+// `qxviewer --query`: asks the archive at the address (dicom:// or dicomweb+http(s)://) for
+// the studies that match and their series, and prints a line for each study and, indented
+// below it, one for each series with the address that retrieves it. 0 when the query was answered (even with no
 // match), 1 with the message on `errors` when it was not.
 int printArchiveQuery(const QString& url, const StudyQuery& query, QTextStream& out, QTextStream& errors);

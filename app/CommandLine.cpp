@@ -141,7 +141,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                                           "(default the file's own)."),
                                            QStringLiteral("LEVEL/WIDTH"));
     const QCommandLineOption query(QStringLiteral("query"),
-                                   QStringLiteral("List the studies of the archive at dicom://AET@HOST:PORT that match "
+                                   QStringLiteral("List the studies of the archive at dicom://AET@HOST:PORT or "
+                                                  "dicomweb+http(s)://HOST[:PORT]/BASE that match "
                                                   "--patient, --patient-id, --study-date, --modality and --accession "
                                                   "(all when none is given), each with its series and their addresses."),
                                    QStringLiteral("URL"));
@@ -164,7 +165,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                        patientID, studyDate, modality, accession});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("A DICOM folder or file, an NRRD header, or a series in an archive: "
-                                                "dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID."),
+                                                "dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID or "
+                                                "dicomweb+http(s)://HOST[:PORT]/BASE/studies/STUDY_UID/series/SERIES_UID."),
                                  QStringLiteral("[PATH]"));
 
     CommandLine line;

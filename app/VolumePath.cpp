@@ -5,16 +5,16 @@
 #include "document/VolumeDocument.h"
 #include "kit/ui/Alert.h"
 #include "loading/VolumeLoader.h"
-#include "network/ArchiveAddress.h"
+#include "network/ArchiveLocation.h"
 #include "network/ArchiveSeriesLoad.h"
 #include "viewer2d/ViewController2D.h"
 
 VolumeLoad loadVolumeAt(const QString& path, const QString& series) {
-    return ArchiveAddress::isArchiveURL(path) ? loadArchiveVolume(path) : loadVolume(path, series);
+    return ArchiveLocation::isArchiveURL(path) ? loadArchiveVolume(path) : loadVolume(path, series);
 }
 
 void openVolumeAt(AppDelegate& delegate, const QString& path, const QString& series, bool asksForSeries) {
-    if (!ArchiveAddress::isArchiveURL(path)) {
+    if (!ArchiveLocation::isArchiveURL(path)) {
         if (delegate.wc2D())
             if (auto* viewer = dynamic_cast<ViewController2D*>(delegate.wc2D()->contentViewController())) {
                 viewer->setAsksForSeries(asksForSeries);

@@ -7,7 +7,8 @@
 class AppDelegate;
 
 // The whole load of what the command line names: a folder, a file or an NRRD header as
-// `loadVolume` loads them, or a series in an archive (dicom://AET@HOST:PORT/STUDY/SERIES),
+// `loadVolume` loads them, or a series in an archive (dicom://AET@HOST:PORT/STUDY/SERIES or
+// dicomweb+http(s)://HOST[:PORT]/BASE/studies/STUDY/series/SERIES),
 // retrieved and loaded by the same series reader. Waits in a local event loop.
 VolumeLoad loadVolumeAt(const QString& path, const QString& series = {});
 

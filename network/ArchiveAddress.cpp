@@ -16,13 +16,12 @@ bool isAETitle(const QString& text) {
     });
 }
 
-// A UID is at most 64 characters of digits and dots.
-bool isUID(const QString& text) {
+}  // namespace
+
+bool ArchiveAddress::isUID(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^[0-9.]{1,64}$"));
     return form.match(text).hasMatch();
 }
-
-}  // namespace
 
 QString ArchiveAddress::serverName() const {
     return QStringLiteral("%1@%2:%3").arg(calledAETitle, host).arg(port);

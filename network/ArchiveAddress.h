@@ -19,6 +19,8 @@ struct ArchiveAddress {
 
     // Whether the text is meant as an archive address at all (its scheme is dicom://).
     static bool isArchiveURL(const QString& text);
+    // Whether the text is a UID: digits and dots, at most 64.
+    static bool isUID(const QString& text);
     // The address in the text, or why it is not one in *problem.
     static std::optional<ArchiveAddress> parse(const QString& text, QString* problem);
 };

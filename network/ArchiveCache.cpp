@@ -49,6 +49,10 @@ QString ArchiveCache::finishRetrieve(const QString& partial, const QString& seri
     return final;
 }
 
+QString ArchiveCache::imageFile(const QString& partial, int number) {
+    return QStringLiteral("%1/%2.dcm").arg(partial).arg(number, 5, 10, QLatin1Char('0'));
+}
+
 void ArchiveCache::discard(const QString& partial) { QDir(partial).removeRecursively(); }
 
 void ArchiveCache::prune(const QString& keep) const {

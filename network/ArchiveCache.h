@@ -17,6 +17,9 @@ public:
     // The complete folder's final place, replacing the series' older copy; empty when it
     // cannot be moved there (it is then removed).
     QString finishRetrieve(const QString& partial, const QString& seriesUID) const;
+    // The file of the retrieve's image `number` (from 1), named by us whatever the server
+    // calls it; written as NAME.part until it is whole.
+    static QString imageFile(const QString& partial, int number);
     // Removes a retrieve that did not complete, with every file in it.
     static void discard(const QString& partial);
     // Removes the oldest series until the rest fit in the bytes kept; `keep` stays.

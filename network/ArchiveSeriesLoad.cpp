@@ -2,9 +2,8 @@
 
 #include "kit/core/Dispatch.h"
 #include "loading/series/SeriesReader.h"
-#include "network/ArchiveAddress.h"
 #include "network/ArchiveCache.h"
-#include "network/DimseTransport.h"
+#include "network/ArchiveLocation.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -102,13 +101,12 @@ VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesReq
 
 VolumeLoad loadArchiveVolume(const QString& url) {
     QString problem;
-    const std::optional<ArchiveAddress> address = ArchiveAddress::parse(url, &problem);
-    if (!address)
-        return refusedLoad(QStringLiteral("The archive address could not be read"), problem, url);
-    if (address->seriesUID.isEmpty())
-        return refusedLoad(QStringLiteral("The archive address names no series"),
-                           QStringLiteral("Add /STUDY_UID/SERIES_UID to %1, as --query lists them").arg(url), url);
     const ArchiveSettings settings = ArchiveSettings::standard();
-    DimseTransport transport(*address, settings);
-    return loadArchiveSeries(transport, {url, address->studyUID, address->seriesUID}, settings);
+    const std::optional<ArchiveLocation> location = ArchiveLocation::open(url, settings, &problem);
+    if (!location)
+        return refusedLoad(QStringLiteral("The archive address could not be read"), problem, url);
+    if (location->seriesUID.isEmpty())
+        return refusedLoad(QStringLiteral("The archive address names no series"),
+                           QStringLiteral("Add the study and series to %1, as --query lists them").arg(url), url);
+    return loadArchiveSeries(*location->transport, {url, location->studyUID, location->seriesUID}, settings);
 }

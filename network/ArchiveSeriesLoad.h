@@ -24,6 +24,7 @@ struct ArchiveSeriesRequest {
 VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesRequest& request,
                              const ArchiveSettings& settings, const ArchiveCancellation& cancellation = {});
 
-// The series a dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID address names, by C-GET, with the
-// settings of the user defaults.
+// The series an archive address names (dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID by C-GET,
+// or dicomweb+http(s)://HOST[:PORT]/BASE/studies/STUDY_UID/series/SERIES_UID by WADO-RS),
+// with the settings of the user defaults.
 VolumeLoad loadArchiveVolume(const QString& url);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-// Query and retrieve over one archive, whatever carries them: DIMSE (DimseTransport) is
-// one transport, DICOMweb can be another under the same calls. Every call blocks until the
+// Query and retrieve over one archive, whatever carries them: DIMSE (DimseTransport) and
+// DICOMweb (DicomWebTransport) under the same calls. Every call blocks until the
 // operation ends; a failure names the server and the reason.
 class ArchiveTransport {
 public:
@@ -18,6 +18,8 @@ public:
 
     // How messages name the server.
     virtual QString serverName() const = 0;
+    // The address that names one series of this archive, as PATH takes it.
+    virtual QString seriesAddress(const QString& studyUID, const QString& seriesUID) const = 0;
     // Whether the server answers at all.
     virtual ArchiveStatus verify() = 0;
     // The studies that match, each with its fields and counts; their series stay empty.

@@ -1,6 +1,7 @@
 #include "network/DimseAssociation.h"
 
 #include "loading/dicom/DecoderRegistry.h"
+#include "network/ArchiveCache.h"
 #include "network/GuardedTransportLayer.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ protected:
                                        T_DIMSE_C_StoreRQ* request) override {
         if (cancellation.isCancelled())
             return DIMSE_READPDVFAILED;
-        const QString file = QStringLiteral("%1/%2.dcm").arg(folder).arg(stored + 1, 5, 10, QLatin1Char('0'));
+        const QString file = ArchiveCache::imageFile(folder, stored + 1);
         const QString part = file + QStringLiteral(".part");
         const OFCondition received =
             DcmSCU::handleSTORERequestFile(presID, OFString(QFile::encodeName(part).constData()), request);
@@ -264,15 +265,8 @@ void DimseAssociation::release() {
 ArchiveStatus DimseAssociation::failure(const QString& what, const OFCondition& condition) const {
     const QString server = address_.serverName();
     const QString detail = QString::fromLocal8Bit(condition.text());
-    switch (cancellation_.reason()) {
-    case ArchiveCancellation::Reason::Cancelled:
-        return ArchiveStatus::failed(QStringLiteral("The retrieve from %1 was cancelled").arg(server));
-    case ArchiveCancellation::Reason::TimedOut:
-        return ArchiveStatus::failed(
-            QStringLiteral("%1 did not complete %2 within %3 s").arg(server, what).arg(settings_.retrieveSeconds));
-    case ArchiveCancellation::Reason::None:
-        break;
-    }
+    if (const ArchiveStatus stopped = cancellation_.stoppedStatus(server, what, settings_.retrieveSeconds); !stopped.ok())
+        return stopped;
     if (budget_->exceeded())
         return ArchiveStatus::failed(QStringLiteral("%1 sent more during %2 than it can need; the connection was cut")
                                          .arg(server, what));

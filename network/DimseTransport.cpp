@@ -58,6 +58,13 @@ DcmDataset seriesKeys(const QString& studyUID, const QString& seriesUID = {}) {
 DimseTransport::DimseTransport(ArchiveAddress address, ArchiveSettings settings, Retrieval retrieval)
     : address_(std::move(address)), settings_(std::move(settings)), retrieval_(retrieval) {}
 
+QString DimseTransport::seriesAddress(const QString& studyUID, const QString& seriesUID) const {
+    ArchiveAddress at = address_;
+    at.studyUID = studyUID;
+    at.seriesUID = seriesUID;
+    return at.url();
+}
+
 ArchiveStatus DimseTransport::verify() {
     DimseAssociation association(address_, settings_);
     ArchiveStatus status = association.open(DimseAssociation::Purpose::Verify);

@@ -14,6 +14,7 @@ public:
     DimseTransport(ArchiveAddress address, ArchiveSettings settings, Retrieval retrieval = Retrieval::Get);
 
     QString serverName() const override { return address_.serverName(); }
+    QString seriesAddress(const QString& studyUID, const QString& seriesUID) const override;
     ArchiveStatus verify() override;
     ArchiveStatus findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) override;
     ArchiveStatus findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) override;

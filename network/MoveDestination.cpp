@@ -1,6 +1,7 @@
 #include "network/MoveDestination.h"
 
 #include "loading/dicom/DecoderRegistry.h"
+#include "network/ArchiveCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ protected:
         if (cancellation.isCancelled())
             return DUL_NETWORKCLOSED;
         T_DIMSE_C_StoreRQ& request = message->msg.CStoreRQ;
-        const QString file = QStringLiteral("%1/%2.dcm").arg(folder).arg(stored + 1, 5, 10, QLatin1Char('0'));
+        const QString file = ArchiveCache::imageFile(folder, stored + 1);
         const QString part = file + QStringLiteral(".part");
         const OFCondition received = receiveSTORERequest(request, context.presentationContextID,
                                                          OFString(QFile::encodeName(part).constData()));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct Outcome {
@@ -32,11 +35,13 @@ protected:
         ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
     }
 
-    // The program with its cache in a folder of the test's own.
-    Outcome qxviewer(const QStringList& arguments) const {
+    // The program with its cache in a folder of the test's own, and the given environment.
+    Outcome qxviewer(const QStringList& arguments, const QStringList& variables = {}) const {
         QProcess p;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache_.path());
+        for (const QString& variable : variables)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         environment.remove(QStringLiteral("DISPLAY"));
         p.setProcessEnvironment(environment);
         p.start(QStringLiteral(QXVIEWER), arguments);
@@ -46,6 +51,20 @@ protected:
     }
     static QString archive() { return server_->address().url(); }
 
+    // The archive by each transport, and how each names a series of it.
+    struct Archive {
+        QString url;
+        std::function<QString(const QString& study, const QString& series)> series;
+    };
+    static std::vector<Archive> archives() {
+        return {{archive(), [](const QString& study, const QString& series) {
+                     return QStringLiteral("%1/%2/%3").arg(archive(), study, series);
+                 }},
+                {server_->dicomWebURL(), [](const QString& study, const QString& series) {
+                     return QStringLiteral("%1/studies/%2/series/%3").arg(server_->dicomWebURL(), study, series);
+                 }}};
+    }
+
     QTemporaryDir cache_;
     static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
     static inline std::unique_ptr<orthanc::Server> server_;
@@ -53,30 +72,35 @@ protected:
 };
 
 TEST_F(ArchiveCommandLineTest, QueryPrintsEachStudyAndItsSeries) {
-    const Outcome found = qxviewer({"--query", archive(), "--patient", "Phantom*", "--study-date", "20250101-"});
-    ASSERT_EQ(found.status, 0) << found.err.toStdString();
-    const QStringList lines = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << found.out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("study %1 | patient \"Phantom^Head\" (ID QX0001) | 20250101 | \"Head phantom\" | CT | "
-                                       "1 series, 6 images")
-                            .arg(fixtures_->ct.studyUID));
-    EXPECT_EQ(lines[1], QStringLiteral("  series %1 | number 1 | CT | \"Head phantom 0.5 mm\" | 6 images | %2/%3/%1")
-                            .arg(fixtures_->ct.seriesUID, archive(), fixtures_->ct.studyUID));
+    for (const Archive& at : archives()) {
+        const std::string what = at.url.toStdString();
+        const Outcome found = qxviewer({"--query", at.url, "--patient", "Phantom*", "--study-date", "20250101-"});
+        ASSERT_EQ(found.status, 0) << what << ": " << found.err.toStdString();
+        const QStringList lines = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << what << ": " << found.out.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("study %1 | patient \"Phantom^Head\" (ID QX0001) | 20250101 | \"Head phantom\" | CT | "
+                                           "1 series, 6 images")
+                                .arg(fixtures_->ct.studyUID))
+            << what;
+        EXPECT_EQ(lines[1], QStringLiteral("  series %1 | number 1 | CT | \"Head phantom 0.5 mm\" | 6 images | %2")
+                                .arg(fixtures_->ct.seriesUID, at.series(fixtures_->ct.studyUID, fixtures_->ct.seriesUID)))
+            << what;
 
-    const Outcome none = qxviewer({"--query", archive(), "--modality", "PT"});
-    EXPECT_EQ(none.status, 0);
-    EXPECT_TRUE(none.out.isEmpty()) << none.out.toStdString();
-    EXPECT_TRUE(none.err.contains("No study")) << none.err.toStdString();
+        const Outcome none = qxviewer({"--query", at.url, "--modality", "PT"});
+        EXPECT_EQ(none.status, 0) << what;
+        EXPECT_TRUE(none.out.isEmpty()) << what << ": " << none.out.toStdString();
+        EXPECT_TRUE(none.err.contains("No study")) << what << ": " << none.err.toStdString();
+    }
 }
 
 TEST_F(ArchiveCommandLineTest, InfoOfARetrievedSeriesIsTheInfoOfItsFolder) {
-    for (const orthanc::FixtureSeries* s : {&fixtures_->ct, &fixtures_->jpegLS, &fixtures_->jpeg2000}) {
-        const QString url = QStringLiteral("%1/%2/%3").arg(archive(), s->studyUID, s->seriesUID);
-        const Outcome retrieved = qxviewer({"--info", url});
-        const Outcome folder = qxviewer({"--info", s->folder});
-        ASSERT_EQ(retrieved.status, 0) << retrieved.err.toStdString();
-        EXPECT_EQ(retrieved.out, folder.out);
-    }
+    for (const Archive& at : archives())
+        for (const orthanc::FixtureSeries* s : {&fixtures_->ct, &fixtures_->jpegLS, &fixtures_->jpeg2000}) {
+            const Outcome retrieved = qxviewer({"--info", at.series(s->studyUID, s->seriesUID)});
+            const Outcome folder = qxviewer({"--info", s->folder});
+            ASSERT_EQ(retrieved.status, 0) << at.url.toStdString() << ": " << retrieved.err.toStdString();
+            EXPECT_EQ(retrieved.out, folder.out) << at.url.toStdString();
+        }
 }
 
 TEST_F(ArchiveCommandLineTest, MistakesAndFailuresAreToldPlainly) {
@@ -92,12 +116,38 @@ TEST_F(ArchiveCommandLineTest, MistakesAndFailuresAreToldPlainly) {
          "refused the association"},
         {{"--info", archive()}, 1, "names no series"},
         {{"--info", archive() + QStringLiteral("/1.2.3/4.5.6")}, 1, "holds no series 4.5.6 in study 1.2.3"},
+        {{"--info", server_->dicomWebURL() + QStringLiteral("/studies/1.2.3/series/4.5.6")}, 1,
+         "holds no series 4.5.6 in study 1.2.3"},
+        {{"--info", server_->dicomWebURL()}, 1, "names no series"},
+        {{"--query", QStringLiteral("dicomweb+http://alice:s3cret@127.0.0.1/dicom-web")}, 1, "credentials do not belong"},
     };
     for (const auto& c : cases) {
         const Outcome r = qxviewer(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.told))) << c.arguments.join(' ').toStdString() << ": "
                                                           << r.err.toStdString();
+    }
+}
+
+// Credentials for DICOMweb come from the environment, never from the address.
+TEST_F(ArchiveCommandLineTest, DicomWebCredentialsComeFromTheEnvironment) {
+    const orthanc::Server guarded({QStringLiteral("alice"), QStringLiteral("s3cret")});
+    ASSERT_TRUE(guarded.ready()) << guarded.log().toStdString();
+    const struct {
+        QStringList variables;
+        int status;
+        const char* told;
+    } cases[] = {
+        {{"QXVIEWER_DICOMWEB_USER=alice", "QXVIEWER_DICOMWEB_PASSWORD=s3cret"}, 0, "No study"},
+        {{"QXVIEWER_DICOMWEB_USER=alice", "QXVIEWER_DICOMWEB_PASSWORD=guess"}, 1, "refused the password of user alice"},
+        {{}, 1, "asks for credentials"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = qxviewer({"--query", guarded.dicomWebURL()}, c.variables);
+        const std::string what = c.variables.join(' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.told))) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("guess"))) << what;
     }
 }
 

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <set>
+#include <vector>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -97,5 +100,40 @@ private:
     QTemporaryDir dir_;
     QString problem_;
 };
+
+// A query with one or two keys given.
+inline StudyQuery where(QString StudyQuery::* key, const char* value, QString StudyQuery::* key2 = nullptr,
+                        const char* value2 = nullptr) {
+    StudyQuery query;
+    query.*key = QString::fromLatin1(value);
+    if (key2)
+        query.*key2 = QString::fromLatin1(value2);
+    return query;
+}
+
+// A study query and the studies of the fixtures it must find, whatever the transport.
+struct QueryCase {
+    const char* what;
+    StudyQuery query;
+    std::set<QString> expected;
+};
+
+inline std::vector<QueryCase> queryCases(const Fixtures& f) {
+    return {
+        {"exact name", where(&StudyQuery::patientName, "Phantom^Head"), {f.ct.studyUID}},
+        {"name with a wildcard", where(&StudyQuery::patientName, "Phantom*"), {f.ct.studyUID, f.jpegLS.studyUID}},
+        {"name of the JPEG 2000 file", where(&StudyQuery::patientName, "CompressedSamples^MR1"), {f.jpeg2000.studyUID}},
+        {"closed date range", where(&StudyQuery::studyDate, "20040101-20041231"), {f.jpeg2000.studyUID, f.ctSmall.studyUID}},
+        {"range open at its end", where(&StudyQuery::studyDate, "20240101-"), {f.ct.studyUID, f.jpegLS.studyUID}},
+        {"range open at its start", where(&StudyQuery::studyDate, "-20040601"), {f.ctSmall.studyUID}},
+        {"one date", where(&StudyQuery::studyDate, "20240615"), {f.jpegLS.studyUID}},
+        {"modality MR", where(&StudyQuery::modality, "MR"), {f.jpeg2000.studyUID}},
+        {"modality CT", where(&StudyQuery::modality, "CT"), {f.ct.studyUID, f.jpegLS.studyUID, f.ctSmall.studyUID}},
+        {"patient ID and date together",
+         where(&StudyQuery::patientID, "QX0001", &StudyQuery::studyDate, "20250101"),
+         {f.ct.studyUID}},
+        {"no match", where(&StudyQuery::patientName, "Nobody*"), {}},
+    };
+}
 
 }  // namespace orthanc

@@ -50,6 +50,9 @@ public:
     InterruptedTransport(ArchiveTransport& inner, std::function<void()> interrupt)
         : inner_(inner), interrupt_(std::move(interrupt)) {}
     QString serverName() const override { return inner_.serverName(); }
+    QString seriesAddress(const QString& study, const QString& series) const override {
+        return inner_.seriesAddress(study, series);
+    }
     ArchiveStatus verify() override { return inner_.verify(); }
     ArchiveStatus findStudies(const StudyQuery& q, std::vector<StudyMatch>* found) override {
         return inner_.findStudies(q, found);
@@ -120,25 +123,30 @@ protected:
 };
 
 TEST_F(ArchiveSeriesLoadTest, RetrievedSeriesEqualsTheFolderItCameFrom) {
+    using orthanc::Via;
     const struct {
         const char* what;
         const orthanc::FixtureSeries& series;
-        DimseTransport::Retrieval retrieval;
+        Via via;
         bool overlap;
     } cases[] = {
-        {"uncompressed by C-GET", fixtures_->ct, DimseTransport::Retrieval::Get, true},
-        {"uncompressed by C-GET, read after the retrieve", fixtures_->ct, DimseTransport::Retrieval::Get, false},
-        {"JPEG-LS by C-GET", fixtures_->jpegLS, DimseTransport::Retrieval::Get, true},
-        {"JPEG 2000 by C-GET", fixtures_->jpeg2000, DimseTransport::Retrieval::Get, true},
-        {"uncompressed by C-MOVE", fixtures_->ct, DimseTransport::Retrieval::Move, true},
-        {"JPEG-LS by C-MOVE", fixtures_->jpegLS, DimseTransport::Retrieval::Move, true},
-        {"JPEG 2000 by C-MOVE", fixtures_->jpeg2000, DimseTransport::Retrieval::Move, true},
+        {"uncompressed by C-GET", fixtures_->ct, Via::CGet, true},
+        {"uncompressed by C-GET, read after the retrieve", fixtures_->ct, Via::CGet, false},
+        {"JPEG-LS by C-GET", fixtures_->jpegLS, Via::CGet, true},
+        {"JPEG 2000 by C-GET", fixtures_->jpeg2000, Via::CGet, true},
+        {"uncompressed by C-MOVE", fixtures_->ct, Via::CMove, true},
+        {"JPEG-LS by C-MOVE", fixtures_->jpegLS, Via::CMove, true},
+        {"JPEG 2000 by C-MOVE", fixtures_->jpeg2000, Via::CMove, true},
+        {"uncompressed by WADO-RS", fixtures_->ct, Via::DicomWeb, true},
+        {"uncompressed by WADO-RS, read after the retrieve", fixtures_->ct, Via::DicomWeb, false},
+        {"JPEG-LS by WADO-RS", fixtures_->jpegLS, Via::DicomWeb, true},
+        {"JPEG 2000 by WADO-RS", fixtures_->jpeg2000, Via::DicomWeb, true},
     };
     for (const auto& c : cases) {
-        DimseTransport transport(server_->address(), server_->settings(), c.retrieval);
+        const std::unique_ptr<ArchiveTransport> transport = server_->transport(c.via);
         ArchiveSeriesRequest request = requestFor(c.series);
         request.decodeWhileRetrieving = c.overlap;
-        const VolumeLoad retrieved = loadArchiveSeries(transport, request, server_->settings());
+        const VolumeLoad retrieved = loadArchiveSeries(*transport, request, server_->settings());
         expectSameVolume(retrieved, loadVolume(c.series.folder), c.what);
         EXPECT_EQ(retrieved.source.path, request.url) << c.what;
         // Kept complete in the cache under the series' UID, and nothing else left.
@@ -161,15 +169,16 @@ TEST_F(ArchiveSeriesLoadTest, SeriesTheArchiveDoesNotHoldIsRefused) {
 TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
     // The global queue's workers are started by a first retrieve, so that the count after
     // the cancelled one compares like with like.
-    DimseTransport real(server_->address(), server_->settings());
-    ASSERT_FALSE(loadArchiveSeries(real, requestFor(fixtures_->jpegLS), server_->settings()).refused());
+    for (const orthanc::Via via : {orthanc::Via::CGet, orthanc::Via::DicomWeb})
+        ASSERT_FALSE(loadArchiveSeries(*server_->transport(via), requestFor(fixtures_->jpegLS), server_->settings())
+                         .refused());
     const int threads = ownThreads();
 
-    for (const auto retrieval : {DimseTransport::Retrieval::Get, DimseTransport::Retrieval::Move}) {
-        const char* what = retrieval == DimseTransport::Retrieval::Get ? "C-GET" : "C-MOVE";
-        DimseTransport inner(server_->address(), server_->settings(), retrieval);
+    for (const orthanc::Via via : {orthanc::Via::CGet, orthanc::Via::CMove, orthanc::Via::DicomWeb}) {
+        const char* what = orthanc::nameOf(via);
+        const std::unique_ptr<ArchiveTransport> inner = server_->transport(via);
         const ArchiveCancellation cancellation;
-        InterruptedTransport transport(inner, [cancellation] { cancellation.cancel(); });
+        InterruptedTransport transport(*inner, [cancellation] { cancellation.cancel(); });
         const VolumeLoad loaded =
             loadArchiveSeries(transport, requestFor(fixtures_->ct), server_->settings(), cancellation);
         ASSERT_TRUE(loaded.refused()) << what;
@@ -201,6 +210,7 @@ class ShortTransport : public ArchiveTransport {
 public:
     explicit ShortTransport(QString source) : source_(std::move(source)) {}
     QString serverName() const override { return QStringLiteral("SHORT@127.0.0.1:1"); }
+    QString seriesAddress(const QString&, const QString&) const override { return {}; }
     ArchiveStatus verify() override { return {}; }
     ArchiveStatus findStudies(const StudyQuery&, std::vector<StudyMatch>*) override { return {}; }
     ArchiveStatus findSeries(const QString&, std::vector<SeriesMatch>* found) override {
@@ -253,24 +263,41 @@ protected:
         request_ = {at.url(), at.studyUID, at.seriesUID};
     }
 
+    // Kills the server as the first image arrives over `via`: the retrieve ends with a
+    // message that names the server, and leaves no volume, no file and no thread.
+    void expectKillEndsTheRetrieve(orthanc::Via via) {
+        const std::unique_ptr<ArchiveTransport> real = server_.transport(via);
+        ASSERT_FALSE(loadArchiveSeries(*real, request_, server_.settings()).refused()) << orthanc::nameOf(via);
+        const int threads = ownThreads();
+
+        InterruptedTransport transport(*real, [this] { server_.killNow(); });
+        const VolumeLoad loaded = loadArchiveSeries(transport, request_, server_.settings());
+        ASSERT_TRUE(loaded.refused()) << orthanc::nameOf(via);
+        EXPECT_FALSE(loaded.volume);
+        EXPECT_TRUE(loaded.refusal.informativeText.contains(real->serverName()))
+            << loaded.refusal.informativeText.toStdString();
+        EXPECT_EQ(loaded.refusal.messageText, QStringLiteral("The series could not be retrieved"));
+        EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList());
+        EXPECT_EQ(ownThreads(), threads);
+    }
+
     orthanc::Fixtures fixtures_;
     orthanc::Server server_;
     ArchiveSeriesRequest request_;
 };
 
 TEST_F(DamagedArchiveTest, ServerKilledMidRetrieveLeavesNoVolumeNoFileNoThread) {
-    DimseTransport real(server_.address(), server_.settings());
-    ASSERT_FALSE(loadArchiveSeries(real, request_, server_.settings()).refused());
-    const int threads = ownThreads();
+    expectKillEndsTheRetrieve(orthanc::Via::CGet);
+}
 
-    InterruptedTransport transport(real, [this] { server_.killNow(); });
-    const VolumeLoad loaded = loadArchiveSeries(transport, request_, server_.settings());
-    ASSERT_TRUE(loaded.refused());
-    EXPECT_TRUE(loaded.refusal.informativeText.contains(server_.address().serverName()))
-        << loaded.refusal.informativeText.toStdString();
-    EXPECT_EQ(loaded.refusal.messageText, QStringLiteral("The series could not be retrieved"));
-    EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList());
-    EXPECT_EQ(ownThreads(), threads);
+TEST_F(DamagedArchiveTest, ServerKilledMidWadoRetrieveLeavesNoVolumeNoFileNoThread) {
+    // Sixty more slices of the series: a body larger than the sockets' buffers, so that the
+    // server dies with most of it unsent rather than after handing it all to the kernel.
+    const QTemporaryDir more;
+    ASSERT_EQ(orthanc::run(QStringLiteral(QX_MAKE_CT_SERIES), {more.path(), QStringLiteral("60"), QStringLiteral("106")}),
+              QString());
+    ASSERT_EQ(server_.upload(orthanc::filesIn(more.path())), QString());
+    expectKillEndsTheRetrieve(orthanc::Via::DicomWeb);
 }
 
 TEST_F(DamagedArchiveTest, ArchiveThatCannotSendEveryImageIsRefused) {
@@ -282,12 +309,14 @@ TEST_F(DamagedArchiveTest, ArchiveThatCannotSendEveryImageIsRefused) {
     ASSERT_EQ(files.size(), orthanc::Fixtures::kPhantomSlices);
     ASSERT_TRUE(QFile::remove(files.front()));
 
-    DimseTransport transport(server_.address(), server_.settings());
-    const VolumeLoad loaded = loadArchiveSeries(transport, request_, server_.settings());
-    ASSERT_TRUE(loaded.refused());
-    EXPECT_TRUE(loaded.refusal.informativeText.contains(server_.address().serverName()))
-        << loaded.refusal.informativeText.toStdString();
-    EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList());
+    for (const orthanc::Via via : {orthanc::Via::CGet, orthanc::Via::DicomWeb}) {
+        const std::unique_ptr<ArchiveTransport> transport = server_.transport(via);
+        const VolumeLoad loaded = loadArchiveSeries(*transport, request_, server_.settings());
+        ASSERT_TRUE(loaded.refused()) << orthanc::nameOf(via);
+        EXPECT_TRUE(loaded.refusal.informativeText.contains(transport->serverName()))
+            << loaded.refusal.informativeText.toStdString();
+        EXPECT_EQ(leftovers(server_.cacheFolder()), QStringList()) << orthanc::nameOf(via);
+    }
 }
 
 }  // namespace

@@ -29,18 +29,26 @@ TEST(ArchiveSnapshotTest, SnapshotOfARetrievedSeriesIsThePictureOfItsFolder) {
     ASSERT_EQ(server.upload(orthanc::filesIn(fixtures.jpegLS.folder), fixtures.jpegLS.proposal), QString());
 
     const QTemporaryDir out;
-    const QString url = QStringLiteral("%1/%2/%3").arg(server.address().url(), fixtures.jpegLS.studyUID,
-                                                       fixtures.jpegLS.seriesUID);
     QString errors;
-    ASSERT_EQ(qxviewer({"--snapshot2d", out.filePath("archive.png"), "--plane", "coronal", url}, out.path(), &errors), 0)
-        << errors.toStdString();
     ASSERT_EQ(qxviewer({"--snapshot2d", out.filePath("folder.png"), "--plane", "coronal", fixtures.jpegLS.folder},
                        out.path(), &errors),
               0)
         << errors.toStdString();
-    const QImage archive(out.filePath("archive.png")), folder(out.filePath("folder.png"));
-    ASSERT_FALSE(archive.isNull());
-    EXPECT_TRUE(archive == folder);
+    const QImage folder(out.filePath("folder.png"));
+    ASSERT_FALSE(folder.isNull());
+    // Over DIMSE and over DICOMweb.
+    for (const QString& url :
+         {QStringLiteral("%1/%2/%3").arg(server.address().url(), fixtures.jpegLS.studyUID, fixtures.jpegLS.seriesUID),
+          QStringLiteral("%1/studies/%2/series/%3")
+              .arg(server.dicomWebURL(), fixtures.jpegLS.studyUID, fixtures.jpegLS.seriesUID)}) {
+        const QString picture = out.filePath("archive.png");
+        QFile::remove(picture);
+        ASSERT_EQ(qxviewer({"--snapshot2d", picture, "--plane", "coronal", url}, out.path(), &errors), 0)
+            << url.toStdString() << ": " << errors.toStdString();
+        const QImage archive(picture);
+        ASSERT_FALSE(archive.isNull()) << url.toStdString();
+        EXPECT_TRUE(archive == folder) << url.toStdString();
+    }
 }
 
 }  // namespace

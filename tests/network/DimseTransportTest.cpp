@@ -7,19 +7,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 namespace {
-
-// A query with one or two keys given.
-StudyQuery where(QString StudyQuery::* key, const char* value, QString StudyQuery::* key2 = nullptr,
-                 const char* value2 = nullptr) {
-    StudyQuery query;
-    query.*key = QString::fromLatin1(value);
-    if (key2)
-        query.*key2 = QString::fromLatin1(value2);
-    return query;
-}
 
 class DimseTransportTest : public testing::Test {
 protected:
@@ -62,34 +51,14 @@ TEST_F(DimseTransportTest, EchoIsAnswered) {
 }
 
 TEST_F(DimseTransportTest, StudiesMatchByNameIdDateAndModality) {
-    const auto& f = *fixtures_;
-    const struct {
-        const char* what;
-        StudyQuery query;
-        std::set<QString> expected;
-    } cases[] = {
-        {"exact name", where(&StudyQuery::patientName, "Phantom^Head"), {f.ct.studyUID}},
-        {"name with a wildcard", where(&StudyQuery::patientName, "Phantom*"), {f.ct.studyUID, f.jpegLS.studyUID}},
-        {"name of the JPEG 2000 file", where(&StudyQuery::patientName, "CompressedSamples^MR1"), {f.jpeg2000.studyUID}},
-        {"closed date range", where(&StudyQuery::studyDate, "20040101-20041231"), {f.jpeg2000.studyUID, f.ctSmall.studyUID}},
-        {"range open at its end", where(&StudyQuery::studyDate, "20240101-"), {f.ct.studyUID, f.jpegLS.studyUID}},
-        {"range open at its start", where(&StudyQuery::studyDate, "-20040601"), {f.ctSmall.studyUID}},
-        {"one date", where(&StudyQuery::studyDate, "20240615"), {f.jpegLS.studyUID}},
-        {"modality MR", where(&StudyQuery::modality, "MR"), {f.jpeg2000.studyUID}},
-        {"modality CT", where(&StudyQuery::modality, "CT"), {f.ct.studyUID, f.jpegLS.studyUID, f.ctSmall.studyUID}},
-        {"patient ID and date together",
-         where(&StudyQuery::patientID, "QX0001", &StudyQuery::studyDate, "20250101"),
-         {f.ct.studyUID}},
-        {"no match", where(&StudyQuery::patientName, "Nobody*"), {}},
-    };
-    for (const auto& c : cases)
+    for (const orthanc::QueryCase& c : orthanc::queryCases(*fixtures_))
         EXPECT_EQ(studiesFound(c.query), c.expected) << c.what;
 }
 
 TEST_F(DimseTransportTest, StudyAndSeriesMatchesCarryTheirFields) {
     DimseTransport transport(server_->address(), server_->settings());
     std::vector<StudyMatch> studies;
-    ASSERT_TRUE(transport.findStudies(where(&StudyQuery::patientName, "Phantom^Head"), &studies).ok());
+    ASSERT_TRUE(transport.findStudies(orthanc::where(&StudyQuery::patientName, "Phantom^Head"), &studies).ok());
     ASSERT_EQ(studies.size(), 1u);
     const StudyMatch& study = studies.front();
     EXPECT_EQ(study.patientID, QStringLiteral("QX0001"));

@@ -1,12 +1,14 @@
 #pragma once
 
 // A real Orthanc for the tests: started in the foreground on loopback with a configuration
-// written into a temporary folder (its storage and index there, no plugins, no HTTP server,
-// the called AE title checked, our AE title known with the port of our storage service),
+// written into a temporary folder (its storage and index there, the called AE title
+// checked, our AE title known with the port of our storage service, DICOMweb served by
+// Debian's plugin on an HTTP port of its own, optionally behind basic authentication),
 // uploaded to with DCMTK's storescu, and killed and removed with the object.
 
 #include "network/ArchiveAddress.h"
 #include "network/ArchiveSettings.h"
+#include "network/DicomWebTransport.h"
 #include "network/DimseTransport.h"
 
 #include <QFile>
@@ -61,13 +63,37 @@ inline QString run(const QString& program, const QStringList& arguments) {
     return {};
 }
 
+// The ways the tests reach the server.
+enum class Via { CGet, CMove, DicomWeb };
+
+inline const char* nameOf(Via via) {
+    switch (via) {
+    case Via::CGet:
+        return "C-GET";
+    case Via::CMove:
+        return "C-MOVE";
+    case Via::DicomWeb:
+        return "DICOMweb";
+    }
+    return "";
+}
+
 class Server {
 public:
     static constexpr const char* kAETitle = "ORTHANC";
+    // Where Debian's orthanc-dicomweb installs the plugin.
+    static constexpr const char* kDicomWebPlugin = "/usr/share/orthanc/plugins/libOrthancDicomWeb.so";
 
-    Server() {
+    // The one user of a server that asks for credentials.
+    struct User {
+        QString name;
+        QString password;
+    };
+
+    explicit Server(const User& user = {}) {
         dicomPort_ = freePort();
         movePort_ = freePort();
+        httpPort_ = freePort();
         const QString config = dir_.filePath(QStringLiteral("orthanc.json"));
         QFile file(config);
         file.open(QIODevice::WriteOnly);
@@ -77,7 +103,10 @@ public:
   "IndexDirectory": "%5",
   "StorageCompression": false,
   "MaximumStorageCacheSize": 0,
-  "HttpServerEnabled": false,
+  "HttpServerEnabled": true,
+  "HttpPort": %6,
+  "AuthenticationEnabled": %7,
+  "RegisteredUsers": { %8 },
   "RemoteAccessAllowed": false,
   "DicomServerEnabled": true,
   "DicomAet": "%2",
@@ -87,25 +116,32 @@ public:
   "DicomAlwaysAllowStore": true,
   "DicomAssociationCloseDelay": 0,
   "DicomModalities": { "viewer": [ "QXVIEWER", "127.0.0.1", %4 ] },
-  "Plugins": [],
+  "Plugins": [ "%9" ],
+  "DicomWeb": { "Enable": true, "Root": "/dicom-web/" },
   "LuaScripts": []
 })")
                        .arg(dir_.filePath(QStringLiteral("storage")), QLatin1String(kAETitle))
                        .arg(dicomPort_)
                        .arg(movePort_)
                        .arg(dir_.filePath(QStringLiteral("index")))
+                       .arg(httpPort_)
+                       .arg(QLatin1String(user.name.isEmpty() ? "false" : "true"),
+                            user.name.isEmpty() ? QString() : QStringLiteral("\"%1\": \"%2\"").arg(user.name, user.password),
+                            QLatin1String(kDicomWebPlugin))
                        .toUtf8());
         file.close();
         process_.setProcessEnvironment(peerEnvironment());
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(dir_.filePath(QStringLiteral("orthanc.log")));
         process_.start(QStringLiteral("Orthanc"), {config});
-        // Ready once it answers an echo.
+        // Ready once it answers an echo, and DICOMweb any answer at all.
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
             DimseTransport probe(address(), settings());
-            if (probe.verify().ok()) {
+            DicomWebTransport webProbe(dicomWebAddress(), {}, settings());
+            const ArchiveStatus web = webProbe.verify();
+            if (probe.verify().ok() && (web.ok() || web.failure.contains(QLatin1String("HTTP 401")))) {
                 ready_ = true;
                 break;
             }
@@ -135,6 +171,23 @@ public:
     }
 
     ArchiveAddress address() const { return {QLatin1String(kAETitle), QStringLiteral("127.0.0.1"), dicomPort_, {}, {}}; }
+    DicomWebAddress dicomWebAddress() const {
+        return {QUrl(QStringLiteral("http://127.0.0.1:%1/dicom-web").arg(httpPort_)), {}, {}};
+    }
+    // "dicomweb+http://127.0.0.1:PORT/dicom-web", as the command line takes it.
+    QString dicomWebURL() const { return QStringLiteral("dicomweb+") + dicomWebAddress().serverName(); }
+    // The transport that reaches the server the given way, with the given credentials for DICOMweb.
+    std::unique_ptr<ArchiveTransport> transport(Via via, const DicomWebCredentials& credentials = {}) const {
+        switch (via) {
+        case Via::CGet:
+            return std::make_unique<DimseTransport>(address(), settings(), DimseTransport::Retrieval::Get);
+        case Via::CMove:
+            return std::make_unique<DimseTransport>(address(), settings(), DimseTransport::Retrieval::Move);
+        case Via::DicomWeb:
+            return std::make_unique<DicomWebTransport>(dicomWebAddress(), credentials, settings());
+        }
+        return nullptr;
+    }
     // Our settings for this server: its C-MOVE port, a cache of our own, short timeouts.
     ArchiveSettings settings() const {
         ArchiveSettings s;
@@ -164,6 +217,7 @@ private:
     QTemporaryDir cache_;
     quint16 dicomPort_ = 0;
     quint16 movePort_ = 0;
+    quint16 httpPort_ = 0;
     QProcess process_;
     bool ready_ = false;
 };

@@ -135,6 +135,7 @@ TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
     const Command commands[] = {
         {"menuOpenDicomAction", "&Open DICOM...", "Ctrl+O"},
         {"menuImportAction", "&Import NRRD...", "Ctrl+I"},
+        {"menuQueryRetrieveAction", "Query/&Retrieve...", "Ctrl+Shift+R"},
         {"menShow2DViewerAction", "Show &2D Viewer", "Ctrl+2"},
         {"menuShow3DViewerAction", "Show &3D Viewer", "Ctrl+3"},
         {"menuAboutAction", "&About QX viewer", ""},

@@ -386,6 +386,8 @@ void QueryRetrieveWindow::retrieved(qint64 bytes) {
 
 void QueryRetrieveWindow::setBusy(bool busy) {
     busy_ = busy;
+    if (!busy && closeWhenIdle_)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     for (QWidget* w : idleOnly_)
         w->setEnabled(!busy);
     retrieve_->setEnabled(!busy && !series_->selectedItems().isEmpty());
@@ -406,7 +408,15 @@ void QueryRetrieveWindow::clearResults() {
 }
 
 void QueryRetrieveWindow::closeEvent(QCloseEvent* event) {
-    // A retrieve in progress ends now; the window goes once its call has returned.
+    if (!busy_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The call in progress runs on objects of this window: a close taken now would delete it
+    // from the loop that waits for the call. A retrieve ends at once; the window hides and
+    // closes once the call has returned.
     cancellation_.cancel();
-    QMainWindow::closeEvent(event);
+    closeWhenIdle_ = true;
+    event->ignore();
+    hide();
 }

@@ -88,4 +88,5 @@ private:
     int imagesArrived_ = 0;
     qint64 bytesArrived_ = 0;
     bool busy_ = false;
+    bool closeWhenIdle_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,31 @@ TEST_F(QueryRetrieveWindowTest, ARetrieveFromAServerThatDiedIsToldAndTheVolumeSt
         << message().toStdString();
     EXPECT_EQ(document_->volume(), before);
     EXPECT_TRUE(child<QPushButton>("search").isEnabled()) << "the window is usable again";
+}
+
+TEST_F(QueryRetrieveWindowTest, ClosedWhileASearchWaitsTheWindowGoesOnlyOnceTheSearchReturned) {
+    // A port that takes the connection and never answers: the search waits for its timeout.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ArchiveSettings quick = server_->settings();
+    quick.connectSeconds = 1;
+    quick.responseSeconds = 1;
+    openWindow(quick);
+    choose(dimseServer(QStringLiteral("Silent"), ntohs(address.sin_port)));
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QueryRetrieveWindow> window(window_.release());
+    QTimer::singleShot(100, window, [&] { window->close(); });
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("search")), Qt::LeftButton);
+    ASSERT_FALSE(window.isNull()) << "still there while its search ran";
+    EXPECT_FALSE(window->isVisible()) << "hidden at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "closed once the search returned";
+    ::close(silent);
 }
 
 TEST_F(QueryRetrieveWindowTest, APasswordWithoutAKeyringIsKeptInTheSettingsWithAWarning) {

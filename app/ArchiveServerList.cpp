@@ -62,6 +62,8 @@ void ArchiveServerList::put(const ArchiveServer& server) {
 void ArchiveServerList::replace(int index, const ArchiveServer& server) {
     if (index < 0 || index >= static_cast<int>(servers_.size()))
         return;
+    if (servers_[index].name != server.name || !server.secret.isEmpty())
+        unread_.erase(servers_[index].name);
     if (servers_[index].name != server.name)
         forgetSecret(servers_[index].name);
     servers_[index] = server;
@@ -71,6 +73,7 @@ void ArchiveServerList::replace(int index, const ArchiveServer& server) {
 void ArchiveServerList::remove(int index) {
     if (index < 0 || index >= static_cast<int>(servers_.size()))
         return;
+    unread_.erase(servers_[index].name);
     forgetSecret(servers_[index].name);
     servers_.erase(servers_.begin() + index);
     save();
@@ -89,8 +92,11 @@ void ArchiveServerList::load() {
             s.secret = e.value(QStringLiteral("secret")).toString();
             secretsInSettings_ = true;
         } else if (e.value(QStringLiteral("secretInKeyring")).toBool()) {
-            s.secret = keyring_.read(keyringKey(s.name)).value_or(QString());
+            const std::optional<QString> secret = keyring_.read(keyringKey(s.name));
+            s.secret = secret.value_or(QString());
             inKeyring_.insert(s.name);
+            if (!secret && !keyring_.available())
+                unread_.insert(s.name);
         }
         servers_.push_back(std::move(s));
     }
@@ -110,6 +116,8 @@ void ArchiveServerList::save() {
                 e.insert(QStringLiteral("secret"), s.secret);
                 secretsInSettings_ = true;
             }
+        } else if (unread_.count(s.name)) {
+            e.insert(QStringLiteral("secretInKeyring"), true);
         } else {
             forgetSecret(s.name);
         }

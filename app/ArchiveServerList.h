@@ -47,4 +47,7 @@ private:
     bool secretsInSettings_ = false;
     // The servers whose secret the keyring holds.
     std::set<QString> inKeyring_;
+    // Those whose secret the keyring held but did not give (it did not answer): their entry
+    // keeps pointing there, so that a save does not lose it.
+    std::set<QString> unread_;
 };

@@ -68,6 +68,26 @@ TEST_F(ArchiveServerListTest, WithoutAKeyringSecretsGoToTheSettingsAndOnlyThen) 
     EXPECT_FALSE(keptEntries()[1].toMap().contains(QStringLiteral("secret")));
 }
 
+TEST_F(ArchiveServerListTest, ASecretTheKeyringDoesNotGiveIsNotLostWhenTheListIsSaved) {
+    QVariantMap kept;
+    kept.insert(QStringLiteral("name"), QStringLiteral("Web"));
+    kept.insert(QStringLiteral("kind"), QStringLiteral("dicomweb"));
+    kept.insert(QStringLiteral("baseURL"), QStringLiteral("https://archive.example.org/dicom-web"));
+    kept.insert(QStringLiteral("user"), QStringLiteral("alice"));
+    kept.insert(QStringLiteral("secretInKeyring"), true);
+    kit::UserDefaults::standard().setObject(QVariantList{kept}, QStringLiteral("ArchiveServers"));
+    ArchiveServerList list(keyring_);
+    ASSERT_EQ(list.servers().size(), 1u);
+    EXPECT_TRUE(list.servers()[0].secret.isEmpty()) << "no keyring answered";
+    list.put(dimse());
+    EXPECT_TRUE(keptEntries()[0].toMap().value(QStringLiteral("secretInKeyring")).toBool())
+        << "still pointing to the keyring after a save";
+    // A password given again replaces it.
+    list.put(web(QStringLiteral("Web"), QStringLiteral("alice"), QStringLiteral("new"), false));
+    EXPECT_EQ(keptEntries()[0].toMap().value(QStringLiteral("secret")).toString(), QStringLiteral("new"));
+    EXPECT_FALSE(keptEntries()[0].toMap().contains(QStringLiteral("secretInKeyring")));
+}
+
 TEST_F(ArchiveServerListTest, PutReplacesByNameReplaceRenamesAndRemoveForgets) {
     ArchiveServerList list(keyring_);
     list.put(dimse());

@@ -407,6 +407,11 @@ void QueryRetrieveWindow::clearResults() {
     series_->setRowCount(0);
 }
 
+void QueryRetrieveWindow::showEvent(QShowEvent* event) {
+    closeWhenIdle_ = false;
+    QMainWindow::showEvent(event);
+}
+
 void QueryRetrieveWindow::closeEvent(QCloseEvent* event) {
     if (!busy_) {
         QMainWindow::closeEvent(event);

@@ -37,6 +37,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Shown again (the menu command) before a pending close: it stays open.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildServerRow(QWidget* content);

@@ -1,20 +1,23 @@
 #include "app/AppDelegate.h"
 
 #include "app/WindowController2D.h"
+#include "app/QueryRetrieveWindow.h"
 #include "app/WindowControllerAbout.h"
 #include "document/VolumeDocument.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/WidgetResponderChain.h"
 #include "kit/ui/Window.h"
+#include "network/ArchiveSettings.h"
 #include "viewer2d/ViewController2D.h"
 
 #include <array>
 
 namespace {
-const std::array<kit::Action<AppDelegate>, 5> kActions{{
+const std::array<kit::Action<AppDelegate>, 6> kActions{{
     {"menShow2DViewerAction", &AppDelegate::menShow2DViewerAction},
     {"menuOpenDicomAction", &AppDelegate::menuOpenDicomAction},
     {"menuImportAction", &AppDelegate::menuImportAction},
+    {"menuQueryRetrieveAction", &AppDelegate::menuQueryRetrieveAction},
     {"menuShow3DViewerAction", &AppDelegate::menuShow3DViewerAction},
     {"menuAboutAction", &AppDelegate::menuAboutAction},
 }};
@@ -68,6 +71,18 @@ void AppDelegate::menShow2DViewerAction(QObject*) {
 
 void AppDelegate::menuOpenDicomAction(QObject*) {}
 void AppDelegate::menuImportAction(QObject*) {}
+
+void AppDelegate::menuQueryRetrieveAction(QObject*) {
+    if (!queryRetrieve_) {
+        // Parentless, as every top-level window; Qt deletes it when it closes.
+        queryRetrieve_ = new QueryRetrieveWindow(document_, ArchiveSettings::standard());
+        queryRetrieve_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    queryRetrieve_->setWindowState(queryRetrieve_->windowState() & ~Qt::WindowMinimized);
+    queryRetrieve_->show();
+    queryRetrieve_->raise();
+    queryRetrieve_->activateWindow();
+}
 
 void AppDelegate::menuShow3DViewerAction(QObject*) {
     if (const std::optional<Refusal> refusal = viewers3D_.show3DViewer()) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QueryRetrieveWindow;
 class VolumeDocument;
 class WindowController2D;
 namespace kit {
@@ -34,6 +35,8 @@ public:
     void menShow2DViewerAction(QObject* sender);
     void menuOpenDicomAction(QObject* sender);
     void menuImportAction(QObject* sender);
+    // Opens the query/retrieve window on the document, or brings the open one to the front.
+    void menuQueryRetrieveAction(QObject* sender);
     // Opens a 3D viewer on the document's volume, or says why it cannot.
     void menuShow3DViewerAction(QObject* sender);
     void menuAboutAction(QObject* sender);
@@ -55,4 +58,5 @@ private:
     QPointer<kit::Window> initialwindow_;
     QPointer<kit::Window> window_;
     std::shared_ptr<WindowController2D> _wc2D;
+    QPointer<QueryRetrieveWindow> queryRetrieve_;
 };

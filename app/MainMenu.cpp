@@ -17,9 +17,10 @@ struct Command {
     bool validated = false;
 };
 
-const std::array<Command, 9> kCommands{{
+const std::array<Command, 10> kCommands{{
     {"&File", "&Open DICOM...", "menuOpenDicomAction", "Ctrl+O"},
     {"&File", "&Import NRRD...", "menuImportAction", "Ctrl+I"},
+    {"&File", "Query/&Retrieve...", "menuQueryRetrieveAction", "Ctrl+Shift+R"},
     {"&File", nullptr, nullptr, nullptr},
     {"&File", "&Quit", "terminate", "Ctrl+Q"},
     {"&Edit", "&Undo", "undo:", "Ctrl+Z", true},

@@ -63,6 +63,8 @@ VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesReq
                 files << file;
                 if (request.decodeWhileRetrieving)
                     decode(file, files.size() - 1);
+                if (request.arrived)
+                    request.arrived(file);
             },
             cancellation, &retrieved);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Retrieves one series and loads it as a folder is loaded: each image, whole on disk, is
 // read by the series reader on the global queue while later images still arrive, and the
 // records are arranged and stacked by `seriesLoad`, so that the volume record is the one the
@@ -20,6 +22,9 @@ struct ArchiveSeriesRequest {
     QString seriesUID;
     // Off, every image is read once all have arrived (the benchmark's comparison).
     bool decodeWhileRetrieving = true;
+    // Told of each image once it is whole on disk, on the network's thread (a window's
+    // progress); may be empty.
+    std::function<void(const QString& file)> arrived = {};
 };
 VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesRequest& request,
                              const ArchiveSettings& settings, const ArchiveCancellation& cancellation = {});

@@ -3,6 +3,7 @@
 // About windows, and the menu bar that every window carries.
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
+#include "app/QueryRetrieveWindow.h"
 #include "app/WindowController2D.h"
 #include "app/WindowControllerAbout.h"
 #include "kit/ui/OpenPanel.h"
@@ -135,6 +136,7 @@ TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
     const Command commands[] = {
         {"menuOpenDicomAction", "&Open DICOM...", "Ctrl+O"},
         {"menuImportAction", "&Import NRRD...", "Ctrl+I"},
+        {"menuQueryRetrieveAction", "Query/&Retrieve...", "Ctrl+Shift+R"},
         {"menShow2DViewerAction", "Show &2D Viewer", "Ctrl+2"},
         {"menuShow3DViewerAction", "Show &3D Viewer", "Ctrl+3"},
         {"menuAboutAction", "&About QX viewer", ""},
@@ -147,6 +149,27 @@ TEST_F(AppDelegateTest, EveryWindowCarriesTheMenuBarWithItsCommands) {
             EXPECT_EQ(action->text(), c.title);
             EXPECT_EQ(action->shortcut(), QKeySequence(c.keys));
         }
+}
+
+TEST_F(AppDelegateTest, QueryRetrieveOpensOneWindowFromAnyWindowAndItCarriesTheMenuBar) {
+    const auto queryWindows = [] {
+        QList<QueryRetrieveWindow*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<QueryRetrieveWindow*>(w); q && q->isVisible())
+                found << q;
+        return found;
+    };
+    menuCommand(*windows().first(), QStringLiteral("menuQueryRetrieveAction"))->trigger();
+    ASSERT_EQ(queryWindows().size(), 1);
+    QueryRetrieveWindow* window = queryWindows().first();
+    QAction* again = window->menuBar()->findChild<QAction*>(QStringLiteral("menuQueryRetrieveAction"));
+    ASSERT_NE(again, nullptr) << "its own menu bar holds the command";
+    again->trigger();
+    EXPECT_EQ(queryWindows(), QList<QueryRetrieveWindow*>{window}) << "the open one, not a second";
+    const QPointer<QueryRetrieveWindow> closed(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull()) << "deleted when it closes";
 }
 
 TEST_F(AppDelegateTest, WithoutAViewerOpenAndImportDoNothingAndShow3DOpensTheDocument) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -266,22 +267,28 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
 
 PixelFrames::~PixelFrames() = default;
 
-// The frame's RLE stream: its one fragment, or every fragment of a single frame. None when
-// the fragments do not fall to the frames so (the toolkit's decoder then has the last word).
-std::optional<std::vector<std::uint8_t>> PixelFrames::rleFrame(std::uint32_t index) const {
+// Why the frame's RLE stream (its one fragment, or every fragment of a single frame) cannot
+// give the frame; empty when it can, or when the fragments do not fall to the frames so (the
+// toolkit's decoder then has the last word). The usual one fragment is walked where it lies.
+QString PixelFrames::rleDamage(std::uint32_t index, std::size_t segmentBytes) const {
     const unsigned long fragments = _rleFragments->card() - 1;
     if (fragments != _frameCount && _frameCount != 1)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    const unsigned long first = fragments == _frameCount ? index + 1 : 1;
-    const unsigned long last = fragments == _frameCount ? index + 1 : fragments;
-    for (unsigned long k = first; k <= last; ++k) {
+        return {};
+    const auto bytesOf = [&](unsigned long k) -> std::span<const std::uint8_t> {
         DcmPixelItem* item = nullptr;
         Uint8* data = nullptr;
-        if (_rleFragments->getItem(item, k).good() && item->getLength() > 0 && item->getUint8Array(data).good() && data)
-            bytes.insert(bytes.end(), data, data + item->getLength());
+        if (_rleFragments->getItem(item, k).bad() || item->getLength() == 0 || item->getUint8Array(data).bad() || !data)
+            return {};
+        return {data, item->getLength()};
+    };
+    if (fragments == _frameCount)
+        return rleFrameProblem(bytesOf(index + 1), _rleSegments, segmentBytes);
+    std::vector<std::uint8_t> joined;
+    for (unsigned long k = 1; k <= fragments; ++k) {
+        const auto bytes = bytesOf(k);
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
     }
-    return bytes;
+    return rleFrameProblem(joined, _rleSegments, segmentBytes);
 }
 
 // A damaged compressed stream is named with the decoder's reason.
@@ -305,8 +312,7 @@ VoxelBuffer PixelFrames::decode(std::uint32_t index, const std::optional<PixelLa
     // arena when it has a slot for a 16-bit grey slice, else a buffer of its own. The
     // toolkit's decoders write no further than the buffer size they are given.
     if (_rleFragments) {
-        const auto stream = rleFrame(index);
-        const QString damage = stream ? rleFrameProblem(*stream, _rleSegments, n) : QString();
+        const QString damage = rleDamage(index, n);
         if (!damage.isEmpty()) {
             _problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
                            .arg(QString::fromLatin1(DcmXfer(EXS_RLELossless).getXferName()), damage);

@@ -4,10 +4,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class DcmDataset;
 class DcmFileCache;
@@ -65,7 +65,7 @@ public:
 
 private:
     bool decodes(const OFCondition& status);
-    std::optional<std::vector<std::uint8_t>> rleFrame(std::uint32_t index) const;
+    QString rleDamage(std::uint32_t index, std::size_t segmentBytes) const;
 
     DcmDataset& _dataset;
     PixelLayout _layout;

@@ -20,22 +20,12 @@
 namespace {
 
 // The window over a document that holds a known volume, driven through its widgets.
-class QueryRetrieveWindowTest : public testing::Test {
+class QueryRetrieveWindowTest : public orthanc::ArchiveTest {
 protected:
-    static void SetUpTestSuite() {
-        fixtures_ = std::make_unique<orthanc::Fixtures>();
-        server_ = std::make_unique<orthanc::Server>();
-        if (fixtures_->problem().isEmpty() && server_->ready())
-            uploadProblem_ = fixtures_->uploadTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        fixtures_.reset();
-    }
     void SetUp() override {
-        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
-        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
-        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
+        orthanc::ArchiveTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(document_->open(loadVolume(fixtures_->ctSmall.folder)));
         kit::UserDefaults::standard().removeObjectForKey(QStringLiteral("ArchiveServers"));
         openWindow(server_->settings());
@@ -94,9 +84,6 @@ protected:
             << message().toStdString();
     }
 
-    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
-    static inline std::unique_ptr<orthanc::Server> server_;
-    static inline QString uploadProblem_;
     std::shared_ptr<VolumeDocument> document_ = std::make_shared<VolumeDocument>();
     std::unique_ptr<QueryRetrieveWindow> window_;
 };

@@ -17,24 +17,8 @@ struct Outcome {
     QString out, err;
 };
 
-class ArchiveCommandLineTest : public testing::Test {
+class ArchiveCommandLineTest : public orthanc::ArchiveTest {
 protected:
-    static void SetUpTestSuite() {
-        fixtures_ = std::make_unique<orthanc::Fixtures>();
-        server_ = std::make_unique<orthanc::Server>();
-        if (fixtures_->problem().isEmpty() && server_->ready())
-            uploadProblem_ = fixtures_->uploadTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        fixtures_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
-        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
-        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
-    }
-
     // The program with its cache in a folder of the test's own, and the given environment.
     Outcome qxviewer(const QStringList& arguments, const QStringList& variables = {}) const {
         QProcess p;
@@ -66,9 +50,6 @@ protected:
     }
 
     QTemporaryDir cache_;
-    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
-    static inline std::unique_ptr<orthanc::Server> server_;
-    static inline QString uploadProblem_;
 };
 
 TEST_F(ArchiveCommandLineTest, QueryPrintsEachStudyAndItsSeries) {

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -135,5 +138,30 @@ inline std::vector<QueryCase> queryCases(const Fixtures& f) {
         {"no match", where(&StudyQuery::patientName, "Nobody*"), {}},
     };
 }
+
+// A suite against one Orthanc holding the fixtures, started once for the suite; each test
+// stops at once when the server or an upload failed.
+class ArchiveTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fixtures_ = std::make_unique<Fixtures>();
+        server_ = std::make_unique<Server>();
+        if (fixtures_->problem().isEmpty() && server_->ready())
+            uploadProblem_ = fixtures_->uploadTo(*server_);
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        fixtures_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
+        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
+        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
+    }
+
+    static inline std::unique_ptr<Fixtures> fixtures_;
+    static inline std::unique_ptr<Server> server_;
+    static inline QString uploadProblem_;
+};
 
 }  // namespace orthanc

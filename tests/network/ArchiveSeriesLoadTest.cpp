@@ -92,34 +92,14 @@ void expectSameVolume(const VolumeLoad& retrieved, const VolumeLoad& folder, con
     EXPECT_EQ(retrieved.geometry.origin, folder.geometry.origin) << what;
 }
 
-class ArchiveSeriesLoadTest : public testing::Test {
+class ArchiveSeriesLoadTest : public orthanc::ArchiveTest {
 protected:
-    static void SetUpTestSuite() {
-        fixtures_ = std::make_unique<orthanc::Fixtures>();
-        server_ = std::make_unique<orthanc::Server>();
-        if (fixtures_->problem().isEmpty() && server_->ready())
-            uploadProblem_ = fixtures_->uploadTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        fixtures_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
-        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
-        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
-    }
-
     static ArchiveSeriesRequest requestFor(const orthanc::FixtureSeries& s) {
         ArchiveAddress at = server_->address();
         at.studyUID = s.studyUID;
         at.seriesUID = s.seriesUID;
         return {at.url(), s.studyUID, s.seriesUID};
     }
-
-    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
-    static inline std::unique_ptr<orthanc::Server> server_;
-    static inline QString uploadProblem_;
 };
 
 TEST_F(ArchiveSeriesLoadTest, RetrievedSeriesEqualsTheFolderItCameFrom) {

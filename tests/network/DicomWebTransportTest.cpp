@@ -19,24 +19,8 @@ std::vector<StudyMatch> byUID(std::vector<StudyMatch> studies) {
     return studies;
 }
 
-class DicomWebTransportTest : public testing::Test {
+class DicomWebTransportTest : public orthanc::ArchiveTest {
 protected:
-    static void SetUpTestSuite() {
-        fixtures_ = std::make_unique<orthanc::Fixtures>();
-        server_ = std::make_unique<orthanc::Server>();
-        if (fixtures_->problem().isEmpty() && server_->ready())
-            uploadProblem_ = fixtures_->uploadTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        fixtures_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
-        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
-        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
-    }
-
     static std::vector<StudyMatch> studiesVia(orthanc::Via via, const StudyQuery& query) {
         const std::unique_ptr<ArchiveTransport> transport = server_->transport(via);
         std::vector<StudyMatch> found;
@@ -48,10 +32,6 @@ protected:
         }
         return byUID(std::move(found));
     }
-
-    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
-    static inline std::unique_ptr<orthanc::Server> server_;
-    static inline QString uploadProblem_;
 };
 
 TEST_F(DicomWebTransportTest, ServerAnswers) {

@@ -10,24 +10,8 @@
 
 namespace {
 
-class DimseTransportTest : public testing::Test {
+class DimseTransportTest : public orthanc::ArchiveTest {
 protected:
-    static void SetUpTestSuite() {
-        fixtures_ = std::make_unique<orthanc::Fixtures>();
-        server_ = std::make_unique<orthanc::Server>();
-        if (fixtures_->problem().isEmpty() && server_->ready())
-            uploadProblem_ = fixtures_->uploadTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        fixtures_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(fixtures_->problem().isEmpty()) << fixtures_->problem().toStdString();
-        ASSERT_TRUE(server_->ready()) << server_->log().toStdString();
-        ASSERT_TRUE(uploadProblem_.isEmpty()) << uploadProblem_.toStdString();
-    }
-
     static std::set<QString> studiesFound(const StudyQuery& query) {
         DimseTransport transport(server_->address(), server_->settings());
         std::vector<StudyMatch> found;
@@ -38,10 +22,6 @@ protected:
             uids.insert(s.studyUID);
         return uids;
     }
-
-    static inline std::unique_ptr<orthanc::Fixtures> fixtures_;
-    static inline std::unique_ptr<orthanc::Server> server_;
-    static inline QString uploadProblem_;
 };
 
 TEST_F(DimseTransportTest, EchoIsAnswered) {

@@ -86,6 +86,12 @@ void PlaneRenderer::setSampling(PlaneSampling sampling) {
     }
 }
 
+void PlaneRenderer::setMoving(bool moving) {
+    moving_ = moving;
+    if (!moving_ && lastDrawn_ != sampling_)
+        changed();
+}
+
 void PlaneRenderer::place(const SlicePlacement& placement) {
     SlicePlacement next = placement_;
     next.followZoomAndPan(placement);
@@ -166,7 +172,8 @@ void PlaneRenderer::drawInMTKView(kit::GPUView& view) {
             const PlaneShaderInputs inputs = PlaneShaderInputs::of(*plane_, slice_);
             encoder->setFragmentBytes(&inputs, sizeof(inputs), 0);
             encoder->setFragmentTexture(volume_, 0);
-            encoder->setFragmentSamplerState(sampling_ == PlaneSampling::Linear ? linear_ : nearest_, 0);
+            lastDrawn_ = drawnSampling();
+            encoder->setFragmentSamplerState(lastDrawn_ == PlaneSampling::Linear ? linear_ : nearest_, 0);
         }
         encoder->drawPrimitives(gpu::PrimitiveType::Triangle, 0, 6);
     }

@@ -45,6 +45,12 @@ public:
     void setSlab(const PlaneSlab& slab);
     PlaneSampling sampling() const { return sampling_; }
     void setSampling(PlaneSampling sampling);
+    // While the point moves, frames are drawn from the nearest voxel, and the last one is
+    // drawn again linearly once the point rests: a software renderer spends about a third of
+    // a move's frame interpolating. A plane not drawn meanwhile is not drawn again.
+    void setMoving(bool moving);
+    // What the next frame samples with.
+    PlaneSampling drawnSampling() const { return moving_ ? PlaneSampling::Nearest : sampling_; }
 
     // Where the plane lies in the view; its zoom and pan are this plane's own.
     const SlicePlacement& placement() const { return placement_; }
@@ -80,6 +86,8 @@ private:
     int photometric_ = 2;
     PlaneSlab slab_;
     PlaneSampling sampling_ = PlaneSampling::Linear;
+    bool moving_ = false;
+    PlaneSampling lastDrawn_ = PlaneSampling::Linear;
     SlicePlacement placement_;
     std::array<std::uint32_t, 2> viewport_{0, 0};
     bool pictureChanged_ = true;

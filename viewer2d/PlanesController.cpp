@@ -15,6 +15,9 @@ namespace {
 
 const QString kLayoutKey = QStringLiteral("planeLayout");
 const QString kSamplingKey = QStringLiteral("planeSampling");
+// How long the point stays still before the planes are drawn linearly again: longer than the
+// gap between the events of a slow drag, short enough not to be seen waiting.
+constexpr int kRestMilliseconds = 150;
 
 // The two planes other than the stored slices', in the order axial, coronal, sagittal.
 std::array<PlaneKind, 2> otherPlanes(PlaneKind stored) {
@@ -54,6 +57,10 @@ PlanesController::PlanesController(VolumeDocument& document, std::shared_ptr<gpu
         showVolume();
     });
     connect(&document_, &VolumeDocument::pointMoved, this, &PlanesController::refreshSliceOverlay);
+    connect(&document_, &VolumeDocument::pointMoved, this, &PlanesController::pointMoving);
+    rest_.setSingleShot(true);
+    rest_.setInterval(kRestMilliseconds);
+    connect(&rest_, &QTimer::timeout, this, [this] { setPanesMoving(false); });
     connect(&sliceRenderer_, &QXRenderer2D::placementChanged, this, &PlanesController::refreshSliceOverlay);
     connect(&sliceRenderer_, &QXRenderer2D::selectedZChanged, this, &PlanesController::refreshSliceOverlay);
     connect(&sliceView, &QXMTKView2D::leftPointer, this, [this](QPointF at) {
@@ -205,6 +212,18 @@ void PlanesController::setSampling(PlaneSampling sampling) {
         pane->renderer().setSampling(sampling);
         pane->view()->setNeedsDisplay();
     }
+}
+
+void PlanesController::pointMoving() {
+    if (!showsThreePlanes())
+        return;
+    setPanesMoving(true);
+    rest_.start();
+}
+
+void PlanesController::setPanesMoving(bool moving) {
+    for (auto& pane : panes_)
+        pane->renderer().setMoving(moving);
 }
 
 void PlanesController::setActiveSlab(const PlaneSlab& slab) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -61,6 +62,10 @@ private:
     SlicePlacement slicePlacement() const;
     void placeCrosshairInSliceView(QPointF viewPoint);
     void refreshSliceOverlay();
+    // The resliced planes sample the nearest voxel while the point moves, linearly again once
+    // it has rested for a moment.
+    void pointMoving();
+    void setPanesMoving(bool moving);
     bool showsThreePlanes() const { return planes_.layout() != PlaneLayout::Single; }
 
     VolumeDocument& document_;
@@ -77,6 +82,7 @@ private:
     PlaneTool tool_ = PlaneTool::Window;
     bool crosshairShown_ = true;
     PlaneSampling sampling_ = PlaneSampling::Linear;
+    QTimer rest_;
     int activePane_ = 0;
     QPointer<QMenu> menu_;
     std::array<QPointer<QAction>, 3> layoutActions_;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -48,11 +49,11 @@ VolumeLoad planesTestLoad() {
 }
 
 struct PlanesFixture {
+    std::shared_ptr<gpu::RecordingDevice> device = std::make_shared<gpu::RecordingDevice>();
     std::shared_ptr<VolumeDocument> document = std::make_shared<VolumeDocument>();
     ViewController2D controller;
 
-    explicit PlanesFixture(PlaneLayout layout = PlaneLayout::OneLargeTwoSmall)
-        : controller(std::make_shared<gpu::RecordingDevice>(), document) {
+    explicit PlanesFixture(PlaneLayout layout = PlaneLayout::OneLargeTwoSmall) : controller(device, document) {
         document->open(planesTestLoad());
         controller.view()->resize(1200, 800);
         controller.gpuView()->setPaused(true);
@@ -93,6 +94,17 @@ struct PlanesFixture {
         QWheelEvent e(local, w.mapToGlobal(local), QPoint(), QPoint(0, notches * 120), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(&w, &e);
+    }
+    // How the pane's next frame samples the volume texture.
+    gpu::SamplerMinMagFilter drawnFilter(PlanePane& pane) {
+        gpu::RenderPassDescriptor pass;
+        pass.size = pane.view()->size();
+        pane.view()->drawFrame(&pass);
+        for (const gpu::RecordedCommand& command : device->committed().back().encoders.at(0).commands)
+            if (command.kind == gpu::RecordedCommand::Kind::Draw)
+                return command.state.samplers.at(0).magFilter;
+        ADD_FAILURE() << "the pane drew nothing";
+        return {};
     }
     QAction* menuAction(const QString& title) {
         for (QAction* a : planes().menu()->actions())
@@ -193,6 +205,28 @@ TEST(PlanesController, TheCrosshairMovesThePointAndTheOtherPlanesFollow) {
     PlanesFixture::tool("0");
     PlanesFixture::click(*f.coronal().view(), PlanesFixture::at(f.coronal(), 7, 3));
     EXPECT_NEAR(f.document->point().voxel[0], 1, 1e-6);
+}
+
+TEST(PlanesController, APlaneDrawsNearestVoxelsWhileThePointMovesAndLinearlyOnceItRests) {
+    PlanesFixture f;
+    const auto rest = [] { QTest::qWait(400); };
+    EXPECT_EQ(f.drawnFilter(f.sagittal()), gpu::SamplerMinMagFilter::Linear);
+    PlanesFixture::tool("2");
+    PlanesFixture::click(*f.coronal().view(), PlanesFixture::at(f.coronal(), 5, 1));
+    ASSERT_EQ(f.sagittal().renderer().slice(), 2);
+    EXPECT_EQ(f.drawnFilter(f.sagittal()), gpu::SamplerMinMagFilter::Nearest) << "while the point moves";
+    rest();
+    EXPECT_EQ(f.drawnFilter(f.sagittal()), gpu::SamplerMinMagFilter::Linear) << "once it rests";
+
+    // Nearest voxels chosen by the user stay at rest.
+    QAction* nearest = f.menuAction(QStringLiteral("Nearest Voxel"));
+    ASSERT_NE(nearest, nullptr);
+    nearest->trigger();
+    PlanesFixture::click(*f.coronal().view(), PlanesFixture::at(f.coronal(), 3, 1));
+    rest();
+    EXPECT_EQ(f.drawnFilter(f.sagittal()), gpu::SamplerMinMagFilter::Nearest);
+    nearest->trigger();
+    EXPECT_EQ(f.drawnFilter(f.sagittal()), gpu::SamplerMinMagFilter::Linear);
 }
 
 TEST(PlanesController, WheelAndKeysMoveAPlanesSliceAndThePoint) {

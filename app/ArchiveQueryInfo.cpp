@@ -20,9 +20,9 @@ int printArchiveQuery(const QString& url, const StudyQuery& query, QTextStream& 
     }
     ArchiveTransport& transport = *location->transport;
     std::vector<StudyMatch> studies;
-    ArchiveStatus status = transport.findStudies(query, &studies);
+    ArchiveStatus status = transport.findStudies(query, {}, &studies);
     for (std::size_t k = 0; status.ok() && k < studies.size(); ++k)
-        status = transport.findSeries(studies[k].studyUID, &studies[k].series);
+        status = transport.findSeries(studies[k].studyUID, {}, &studies[k].series);
     if (!status.ok()) {
         errors << status.failure << '\n';
         return 1;

@@ -262,7 +262,7 @@ void QueryRetrieveWindow::verifyServer() {
     if (!transport)
         return;
     setBusy(true);
-    const ArchiveStatus status = offGuiThread([&] { return transport->verify(); });
+    const ArchiveStatus status = offGuiThread([&] { return transport->verify(cancellation_); });
     setBusy(false);
     if (status.ok())
         tell(QStringLiteral("%1 answers.").arg(transport->serverName()));
@@ -289,7 +289,7 @@ void QueryRetrieveWindow::search() {
     const StudyQuery asked = query();
     std::vector<StudyMatch> found;
     setBusy(true);
-    const ArchiveStatus status = offGuiThread([&] { return transport_->findStudies(asked, &found); });
+    const ArchiveStatus status = offGuiThread([&] { return transport_->findStudies(asked, cancellation_, &found); });
     setBusy(false);
     if (!status.ok()) {
         tell(status.failure, true);
@@ -319,7 +319,8 @@ void QueryRetrieveWindow::showSeriesOfSelectedStudy() {
     const StudyMatch& study = studyMatches_[selected.first()->row()];
     std::vector<SeriesMatch> found;
     setBusy(true);
-    const ArchiveStatus status = offGuiThread([&] { return transport_->findSeries(study.studyUID, &found); });
+    const ArchiveStatus status =
+        offGuiThread([&] { return transport_->findSeries(study.studyUID, cancellation_, &found); });
     setBusy(false);
     if (!status.ok()) {
         tell(status.failure, true);
@@ -341,7 +342,6 @@ void QueryRetrieveWindow::retrieve() {
         return;
     const StudyMatch& study = studyMatches_[studyRows.first()->row()];
     const SeriesMatch& series = seriesMatches_[seriesRows.first()->row()];
-    cancellation_ = ArchiveCancellation{};
     imagesArrived_ = 0;
     bytesArrived_ = 0;
     progress_->setRange(0, std::max(series.images, 0));  // 0 to 0: busy, the count unknown
@@ -386,6 +386,9 @@ void QueryRetrieveWindow::retrieved(qint64 bytes) {
 
 void QueryRetrieveWindow::setBusy(bool busy) {
     busy_ = busy;
+    // Each call gets a fresh cancellation: one cancelled before stays cancelled.
+    if (busy)
+        cancellation_ = ArchiveCancellation{};
     if (!busy && closeWhenIdle_)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     for (QWidget* w : idleOnly_)

@@ -7,7 +7,7 @@
 ArchiveStatus ArchiveCancellation::stoppedStatus(const QString& server, const QString& what, int seconds) const {
     switch (reason()) {
     case Reason::Cancelled:
-        return ArchiveStatus::failed(QStringLiteral("The retrieve from %1 was cancelled").arg(server));
+        return ArchiveStatus::failed(QStringLiteral("Cancelled during %1 with %2").arg(what, server));
     case Reason::TimedOut:
         return ArchiveStatus::failed(QStringLiteral("%1 did not complete %2 within %3 s").arg(server, what).arg(seconds));
     case Reason::None:

@@ -27,7 +27,7 @@ VolumeLoad notRetrieved(const QString& reason, const QString& url) {
 VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesRequest& request,
                              const ArchiveSettings& settings, const ArchiveCancellation& cancellation) {
     std::vector<SeriesMatch> series;
-    const ArchiveStatus found = transport.findSeries(request.studyUID, &series);
+    const ArchiveStatus found = transport.findSeries(request.studyUID, cancellation, &series);
     if (!found.ok())
         return notRetrieved(found.failure, request.url);
     const auto match = std::find_if(series.begin(), series.end(),

@@ -20,11 +20,14 @@ public:
     virtual QString serverName() const = 0;
     // The address that names one series of this archive, as PATH takes it.
     virtual QString seriesAddress(const QString& studyUID, const QString& seriesUID) const = 0;
-    // Whether the server answers at all.
-    virtual ArchiveStatus verify() = 0;
+    // Whether the server answers at all. Each call ends at once when `cancellation` is
+    // cancelled, as a retrieve does.
+    virtual ArchiveStatus verify(const ArchiveCancellation& cancellation) = 0;
     // The studies that match, each with its fields and counts; their series stay empty.
-    virtual ArchiveStatus findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) = 0;
-    virtual ArchiveStatus findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) = 0;
+    virtual ArchiveStatus findStudies(const StudyQuery& query, const ArchiveCancellation& cancellation,
+                                      std::vector<StudyMatch>* found) = 0;
+    virtual ArchiveStatus findSeries(const QString& studyUID, const ArchiveCancellation& cancellation,
+                                     std::vector<SeriesMatch>* found) = 0;
 
     // What a retrieve got: the images written, and how many the server announced (0 when
     // it did not say).

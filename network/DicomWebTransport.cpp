@@ -78,9 +78,10 @@ QString DicomWebTransport::seriesAddress(const QString& studyUID, const QString&
 }
 
 ArchiveStatus DicomWebTransport::query(const QString& path, const QUrlQuery& keys, const QString& what,
-                                       bool missingIsEmpty, QJsonArray* datasets) const {
+                                       bool missingIsEmpty, const ArchiveCancellation& cancellation,
+                                       QJsonArray* datasets) const {
     CollectedBody body;
-    const DicomWebClient::Outcome outcome = client_.get({path, keys, kJson, what, kQueryBytes}, body);
+    const DicomWebClient::Outcome outcome = client_.get({path, keys, kJson, what, kQueryBytes}, body, cancellation);
     if (missingIsEmpty && outcome.httpStatus == 404)
         return {};
     if (!outcome.status.ok())
@@ -93,13 +94,14 @@ ArchiveStatus DicomWebTransport::query(const QString& path, const QUrlQuery& key
     return {};
 }
 
-ArchiveStatus DicomWebTransport::verify() {
+ArchiveStatus DicomWebTransport::verify(const ArchiveCancellation& cancellation) {
     QJsonArray datasets;
     return query(QStringLiteral("/studies"), QUrlQuery{{QStringLiteral("limit"), QStringLiteral("1")}},
-                 QStringLiteral("a first query"), false, &datasets);
+                 QStringLiteral("a first query"), false, cancellation, &datasets);
 }
 
-ArchiveStatus DicomWebTransport::findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) {
+ArchiveStatus DicomWebTransport::findStudies(const StudyQuery& query, const ArchiveCancellation& cancellation,
+                                             std::vector<StudyMatch>* found) {
     QUrlQuery keys;
     // A name's '^' goes as '?', the wildcard of one character, which matches it: Qt encodes
     // '^' in a URL, as it must, and Orthanc 1.10's DICOMweb plugin compares query values
@@ -122,7 +124,7 @@ ArchiveStatus DicomWebTransport::findStudies(const StudyQuery& query, std::vecto
         keys.addQueryItem(QStringLiteral("includefield"), QLatin1String(field));
     QJsonArray datasets;
     const ArchiveStatus status = this->query(QStringLiteral("/studies"), keys, QStringLiteral("the study query"),
-                                             false, &datasets);
+                                             false, cancellation, &datasets);
     if (!status.ok())
         return status;
     for (const QJsonValue& value : datasets) {
@@ -135,14 +137,16 @@ ArchiveStatus DicomWebTransport::findStudies(const StudyQuery& query, std::vecto
     return {};
 }
 
-ArchiveStatus DicomWebTransport::findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) {
+ArchiveStatus DicomWebTransport::findSeries(const QString& studyUID, const ArchiveCancellation& cancellation,
+                                            std::vector<SeriesMatch>* found) {
     QUrlQuery keys;
     for (const char* field : {"SeriesDescription", "NumberOfSeriesRelatedInstances"})
         keys.addQueryItem(QStringLiteral("includefield"), QLatin1String(field));
     QJsonArray datasets;
     // A study the archive does not hold has no series.
     const ArchiveStatus status = query(QStringLiteral("/studies/%1/series").arg(studyUID), keys,
-                                       QStringLiteral("the series query of study %1").arg(studyUID), true, &datasets);
+                                       QStringLiteral("the series query of study %1").arg(studyUID), true, cancellation,
+                                       &datasets);
     if (!status.ok())
         return status;
     for (const QJsonValue& value : datasets) {

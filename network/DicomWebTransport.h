@@ -14,9 +14,11 @@ public:
 
     QString serverName() const override { return client_.serverName(); }
     QString seriesAddress(const QString& studyUID, const QString& seriesUID) const override;
-    ArchiveStatus verify() override;
-    ArchiveStatus findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) override;
-    ArchiveStatus findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) override;
+    ArchiveStatus verify(const ArchiveCancellation& cancellation) override;
+    ArchiveStatus findStudies(const StudyQuery& query, const ArchiveCancellation& cancellation,
+                              std::vector<StudyMatch>* found) override;
+    ArchiveStatus findSeries(const QString& studyUID, const ArchiveCancellation& cancellation,
+                             std::vector<SeriesMatch>* found) override;
     ArchiveStatus retrieveSeries(const QString& studyUID, const QString& seriesUID, const QString& folder,
                                  const std::function<void(const QString& file)>& arrived,
                                  const ArchiveCancellation& cancellation, Retrieved* retrieved) override;
@@ -24,7 +26,7 @@ public:
 private:
     // The datasets a QIDO-RS request answers; 404 is no dataset when `missingIsEmpty`.
     ArchiveStatus query(const QString& path, const QUrlQuery& keys, const QString& what, bool missingIsEmpty,
-                        QJsonArray* datasets) const;
+                        const ArchiveCancellation& cancellation, QJsonArray* datasets) const;
 
     DicomWebAddress address_;
     DicomWebClient client_;

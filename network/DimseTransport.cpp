@@ -65,8 +65,8 @@ QString DimseTransport::seriesAddress(const QString& studyUID, const QString& se
     return at.url();
 }
 
-ArchiveStatus DimseTransport::verify() {
-    DimseAssociation association(address_, settings_);
+ArchiveStatus DimseTransport::verify(const ArchiveCancellation& cancellation) {
+    DimseAssociation association(address_, settings_, cancellation);
     ArchiveStatus status = association.open(DimseAssociation::Purpose::Verify);
     if (status.ok())
         status = association.echo();
@@ -75,8 +75,9 @@ ArchiveStatus DimseTransport::verify() {
     return status;
 }
 
-ArchiveStatus DimseTransport::findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) {
-    DimseAssociation association(address_, settings_);
+ArchiveStatus DimseTransport::findStudies(const StudyQuery& query, const ArchiveCancellation& cancellation,
+                                          std::vector<StudyMatch>* found) {
+    DimseAssociation association(address_, settings_, cancellation);
     ArchiveStatus status = association.open(DimseAssociation::Purpose::Find);
     if (!status.ok())
         return status;
@@ -99,8 +100,9 @@ ArchiveStatus DimseTransport::findStudies(const StudyQuery& query, std::vector<S
     return status;
 }
 
-ArchiveStatus DimseTransport::findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) {
-    DimseAssociation association(address_, settings_);
+ArchiveStatus DimseTransport::findSeries(const QString& studyUID, const ArchiveCancellation& cancellation,
+                                         std::vector<SeriesMatch>* found) {
+    DimseAssociation association(address_, settings_, cancellation);
     ArchiveStatus status = association.open(DimseAssociation::Purpose::Find);
     if (!status.ok())
         return status;

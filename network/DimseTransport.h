@@ -15,9 +15,11 @@ public:
 
     QString serverName() const override { return address_.serverName(); }
     QString seriesAddress(const QString& studyUID, const QString& seriesUID) const override;
-    ArchiveStatus verify() override;
-    ArchiveStatus findStudies(const StudyQuery& query, std::vector<StudyMatch>* found) override;
-    ArchiveStatus findSeries(const QString& studyUID, std::vector<SeriesMatch>* found) override;
+    ArchiveStatus verify(const ArchiveCancellation& cancellation) override;
+    ArchiveStatus findStudies(const StudyQuery& query, const ArchiveCancellation& cancellation,
+                              std::vector<StudyMatch>* found) override;
+    ArchiveStatus findSeries(const QString& studyUID, const ArchiveCancellation& cancellation,
+                             std::vector<SeriesMatch>* found) override;
     ArchiveStatus retrieveSeries(const QString& studyUID, const QString& seriesUID, const QString& folder,
                                  const std::function<void(const QString& file)>& arrived,
                                  const ArchiveCancellation& cancellation, Retrieved* retrieved) override;

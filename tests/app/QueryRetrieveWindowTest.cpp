@@ -7,6 +7,7 @@
 #include "tests/network/OrthancServer.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,7 +18,36 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+
+// A port on loopback that takes connections and never answers: a call to it waits for its
+// timeout.
+class SilentPort {
+public:
+    SilentPort() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(socket_, 4) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() { ::close(socket_); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    // 0 when none could be opened.
+    quint16 port() const { return port_; }
+
+private:
+    int socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    quint16 port_ = 0;
+};
 
 // The window over a document that holds a known volume, driven through its widgets.
 class QueryRetrieveWindowTest : public orthanc::ArchiveTest {
@@ -161,20 +191,13 @@ TEST_F(QueryRetrieveWindowTest, ARetrieveFromAServerThatDiedIsToldAndTheVolumeSt
 }
 
 TEST_F(QueryRetrieveWindowTest, ClosedWhileASearchWaitsTheWindowGoesOnlyOnceTheSearchReturned) {
-    // A port that takes the connection and never answers: the search waits for its timeout.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
     ArchiveSettings quick = server_->settings();
     quick.connectSeconds = 1;
     quick.responseSeconds = 1;
     openWindow(quick);
-    choose(dimseServer(QStringLiteral("Silent"), ntohs(address.sin_port)));
+    choose(dimseServer(QStringLiteral("Silent"), silent.port()));
     window_->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QueryRetrieveWindow> window(window_.release());
     QTimer::singleShot(100, window, [&] { window->close(); });
@@ -182,7 +205,26 @@ TEST_F(QueryRetrieveWindowTest, ClosedWhileASearchWaitsTheWindowGoesOnlyOnceTheS
     ASSERT_FALSE(window.isNull()) << "still there while its search ran";
     EXPECT_FALSE(window->isVisible()) << "hidden at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "closed once the search returned";
-    ::close(silent);
+}
+
+TEST_F(QueryRetrieveWindowTest, CancelEndsAWaitingCallAtOnce) {
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    ArchiveSettings patient = server_->settings();
+    patient.responseSeconds = 60;
+    openWindow(patient);
+    choose(dimseServer(QStringLiteral("Silent"), silent.port()));
+    for (const char* button : {"verifyServer", "search"}) {
+        child<QLabel>("message").clear();
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(200, window_.get(), [this] { click("cancel"); });
+        click(button);
+        EXPECT_TRUE(message().startsWith(QStringLiteral("Cancelled during "))) << button << ": " << message().toStdString();
+        EXPECT_LT(clock.elapsed(), 30000) << button << ": ended by the cancel, not by the 60 s timeout";
+        EXPECT_TRUE(child<QPushButton>("search").isEnabled()) << "the window is usable again";
+        EXPECT_FALSE(child<QPushButton>("cancel").isEnabled());
+    }
 }
 
 TEST_F(QueryRetrieveWindowTest, APasswordWithoutAKeyringIsKeptInTheSettingsWithAWarning) {

@@ -53,12 +53,13 @@ public:
     QString seriesAddress(const QString& study, const QString& series) const override {
         return inner_.seriesAddress(study, series);
     }
-    ArchiveStatus verify() override { return inner_.verify(); }
-    ArchiveStatus findStudies(const StudyQuery& q, std::vector<StudyMatch>* found) override {
-        return inner_.findStudies(q, found);
+    ArchiveStatus verify(const ArchiveCancellation& c) override { return inner_.verify(c); }
+    ArchiveStatus findStudies(const StudyQuery& q, const ArchiveCancellation& c, std::vector<StudyMatch>* found) override {
+        return inner_.findStudies(q, c, found);
     }
-    ArchiveStatus findSeries(const QString& study, std::vector<SeriesMatch>* found) override {
-        return inner_.findSeries(study, found);
+    ArchiveStatus findSeries(const QString& study, const ArchiveCancellation& c,
+                             std::vector<SeriesMatch>* found) override {
+        return inner_.findSeries(study, c, found);
     }
     ArchiveStatus retrieveSeries(const QString& study, const QString& series, const QString& folder,
                                  const std::function<void(const QString&)>& arrived,
@@ -163,7 +164,7 @@ TEST_F(ArchiveSeriesLoadTest, CancelEndsTheRetrieveAtOnceAndLeavesNothing) {
             loadArchiveSeries(transport, requestFor(fixtures_->ct), server_->settings(), cancellation);
         ASSERT_TRUE(loaded.refused()) << what;
         EXPECT_FALSE(loaded.volume) << what;
-        EXPECT_TRUE(loaded.refusal.informativeText.contains(QStringLiteral("was cancelled")))
+        EXPECT_TRUE(loaded.refusal.informativeText.startsWith(QStringLiteral("Cancelled during ")))
             << what << ": " << loaded.refusal.informativeText.toStdString();
         EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << what;
         EXPECT_EQ(ownThreads(), threads) << what;
@@ -191,9 +192,11 @@ public:
     explicit ShortTransport(QString source) : source_(std::move(source)) {}
     QString serverName() const override { return QStringLiteral("SHORT@127.0.0.1:1"); }
     QString seriesAddress(const QString&, const QString&) const override { return {}; }
-    ArchiveStatus verify() override { return {}; }
-    ArchiveStatus findStudies(const StudyQuery&, std::vector<StudyMatch>*) override { return {}; }
-    ArchiveStatus findSeries(const QString&, std::vector<SeriesMatch>* found) override {
+    ArchiveStatus verify(const ArchiveCancellation&) override { return {}; }
+    ArchiveStatus findStudies(const StudyQuery&, const ArchiveCancellation&, std::vector<StudyMatch>*) override {
+        return {};
+    }
+    ArchiveStatus findSeries(const QString&, const ArchiveCancellation&, std::vector<SeriesMatch>* found) override {
         found->push_back({QStringLiteral("1.2.3"), QStringLiteral("1"), QStringLiteral("CT"), {}, 3});
         return {};
     }

@@ -71,7 +71,7 @@ TEST(DicomWebAnswersTest, QueryAnswersThatCannotBeUsedAreNamed) {
         const CannedHttpServer server({c.answer});
         DicomWebTransport transport(at(server.port()), {}, quickSettings(cache.path()));
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport.findStudies({}, &found);
+        const ArchiveStatus status = transport.findStudies({}, {}, &found);
         ASSERT_FALSE(status.ok()) << c.what;
         EXPECT_TRUE(status.failure.startsWith(transport.serverName())) << c.what << ": " << status.failure.toStdString();
         EXPECT_TRUE(status.failure.contains(QLatin1String(c.told))) << c.what << ": " << status.failure.toStdString();
@@ -189,7 +189,7 @@ TEST(DicomWebAnswersTest, HttpsChecksTheServerCertificate) {
     DicomWebTransport transport({QUrl(QStringLiteral("https://127.0.0.1:%1/dicom-web").arg(port)), {}, {}}, {},
                                 quickSettings(cache.path()));
     std::vector<StudyMatch> found;
-    const ArchiveStatus untrusted = transport.findStudies({}, &found);
+    const ArchiveStatus untrusted = transport.findStudies({}, {}, &found);
     ASSERT_FALSE(untrusted.ok());
     EXPECT_TRUE(untrusted.failure.contains(QStringLiteral("The secure connection to https://127.0.0.1:%1/dicom-web failed")
                                                .arg(port)))

@@ -24,10 +24,10 @@ protected:
     static std::vector<StudyMatch> studiesVia(orthanc::Via via, const StudyQuery& query) {
         const std::unique_ptr<ArchiveTransport> transport = server_->transport(via);
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport->findStudies(query, &found);
+        const ArchiveStatus status = transport->findStudies(query, {}, &found);
         EXPECT_TRUE(status.ok()) << orthanc::nameOf(via) << ": " << status.failure.toStdString();
         for (StudyMatch& study : found) {
-            const ArchiveStatus series = transport->findSeries(study.studyUID, &study.series);
+            const ArchiveStatus series = transport->findSeries(study.studyUID, {}, &study.series);
             EXPECT_TRUE(series.ok()) << orthanc::nameOf(via) << ": " << series.failure.toStdString();
         }
         return byUID(std::move(found));
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(DicomWebTransportTest, ServerAnswers) {
-    const ArchiveStatus status = server_->transport(orthanc::Via::DicomWeb)->verify();
+    const ArchiveStatus status = server_->transport(orthanc::Via::DicomWeb)->verify({});
     EXPECT_TRUE(status.ok()) << status.failure.toStdString();
 }
 
@@ -88,7 +88,7 @@ TEST_F(DicomWebTransportTest, MatchesCarryTheFieldsDimseGives) {
 
 TEST_F(DicomWebTransportTest, StudyTheArchiveDoesNotHoldHasNoSeries) {
     std::vector<SeriesMatch> series;
-    const ArchiveStatus status = server_->transport(orthanc::Via::DicomWeb)->findSeries(QStringLiteral("1.2.3"), &series);
+    const ArchiveStatus status = server_->transport(orthanc::Via::DicomWeb)->findSeries(QStringLiteral("1.2.3"), {}, &series);
     EXPECT_TRUE(status.ok()) << status.failure.toStdString();
     EXPECT_TRUE(series.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(DicomWebTransportTest, FailuresNameTheServerAndTheReason) {
     for (const auto& c : cases) {
         DicomWebTransport transport(c.address, {}, quick);
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport.findStudies({}, &found);
+        const ArchiveStatus status = transport.findStudies({}, {}, &found);
         ASSERT_FALSE(status.ok()) << c.what;
         for (const QString& part : c.expected)
             EXPECT_TRUE(status.failure.contains(part)) << c.what << ": " << status.failure.toStdString();
@@ -151,7 +151,7 @@ TEST(DicomWebAuthenticationTest, RightCredentialsAreAnsweredOthersRefusedByName)
     for (const auto& c : cases) {
         const std::unique_ptr<ArchiveTransport> transport = server.transport(orthanc::Via::DicomWeb, c.credentials);
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport->findStudies({}, &found);
+        const ArchiveStatus status = transport->findStudies({}, {}, &found);
         if (!c.refusal) {
             EXPECT_TRUE(status.ok()) << c.what << ": " << status.failure.toStdString();
             continue;

@@ -15,7 +15,7 @@ protected:
     static std::set<QString> studiesFound(const StudyQuery& query) {
         DimseTransport transport(server_->address(), server_->settings());
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport.findStudies(query, &found);
+        const ArchiveStatus status = transport.findStudies(query, {}, &found);
         EXPECT_TRUE(status.ok()) << status.failure.toStdString();
         std::set<QString> uids;
         for (const StudyMatch& s : found)
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(DimseTransportTest, EchoIsAnswered) {
     DimseTransport transport(server_->address(), server_->settings());
-    const ArchiveStatus status = transport.verify();
+    const ArchiveStatus status = transport.verify({});
     EXPECT_TRUE(status.ok()) << status.failure.toStdString();
 }
 
@@ -38,7 +38,7 @@ TEST_F(DimseTransportTest, StudiesMatchByNameIdDateAndModality) {
 TEST_F(DimseTransportTest, StudyAndSeriesMatchesCarryTheirFields) {
     DimseTransport transport(server_->address(), server_->settings());
     std::vector<StudyMatch> studies;
-    ASSERT_TRUE(transport.findStudies(orthanc::where(&StudyQuery::patientName, "Phantom^Head"), &studies).ok());
+    ASSERT_TRUE(transport.findStudies(orthanc::where(&StudyQuery::patientName, "Phantom^Head"), {}, &studies).ok());
     ASSERT_EQ(studies.size(), 1u);
     const StudyMatch& study = studies.front();
     EXPECT_EQ(study.patientID, QStringLiteral("QX0001"));
@@ -49,7 +49,7 @@ TEST_F(DimseTransportTest, StudyAndSeriesMatchesCarryTheirFields) {
     EXPECT_EQ(study.images, orthanc::Fixtures::kPhantomSlices);
 
     std::vector<SeriesMatch> series;
-    ASSERT_TRUE(transport.findSeries(study.studyUID, &series).ok());
+    ASSERT_TRUE(transport.findSeries(study.studyUID, {}, &series).ok());
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series.front().seriesUID, fixtures_->ct.seriesUID);
     EXPECT_EQ(series.front().seriesNumber, QStringLiteral("1"));
@@ -82,7 +82,7 @@ TEST_F(DimseTransportTest, FailuresNameTheServerAndTheReason) {
     for (const auto& c : cases) {
         DimseTransport transport(c.address, c.settings);
         std::vector<StudyMatch> found;
-        const ArchiveStatus status = transport.findStudies({}, &found);
+        const ArchiveStatus status = transport.findStudies({}, {}, &found);
         ASSERT_FALSE(status.ok()) << c.what;
         for (const QString& part : c.expected)
             EXPECT_TRUE(status.failure.contains(part)) << c.what << ": " << status.failure.toStdString();

@@ -140,8 +140,8 @@ public:
         while (waited.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
             DimseTransport probe(address(), settings());
             DicomWebTransport webProbe(dicomWebAddress(), {}, settings());
-            const ArchiveStatus web = webProbe.verify();
-            if (probe.verify().ok() && (web.ok() || web.failure.contains(QLatin1String("HTTP 401")))) {
+            const ArchiveStatus web = webProbe.verify({});
+            if (probe.verify({}).ok() && (web.ok() || web.failure.contains(QLatin1String("HTTP 401")))) {
                 ready_ = true;
                 break;
             }

@@ -2,20 +2,19 @@
 
 #include "app/ArchiveServerDialog.h"
 #include "app/MainMenu.h"
+#include "app/OffGuiThread.h"
 #include "document/VolumeDocument.h"
 #include "network/ArchiveSeriesLoad.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalBlocker>
@@ -26,24 +25,8 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 
 namespace {
-
-// Runs `work` on a thread of its own and gives its result, the caller's events going on
-// meanwhile (a blocking DIMSE call would otherwise freeze the window up to its timeouts).
-template <typename Work>
-auto offGuiThread(Work work) -> decltype(work()) {
-    decltype(work()) result;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    return result;
-}
 
 QPushButton* namedButton(const QString& objectName, const QString& title, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
@@ -77,7 +60,6 @@ void setRow(QTableWidget& t, int row, const QStringList& cells) {
 
 QString count(int n) { return n < 0 ? QString() : QString::number(n); }
 
-QString megabytes(qint64 bytes) { return QLocale::c().toString(static_cast<double>(bytes) / (1 << 20), 'f', 1); }
 
 }  // namespace
 
@@ -342,8 +324,7 @@ void QueryRetrieveWindow::retrieve() {
         return;
     const StudyMatch& study = studyMatches_[studyRows.first()->row()];
     const SeriesMatch& series = seriesMatches_[seriesRows.first()->row()];
-    imagesArrived_ = 0;
-    bytesArrived_ = 0;
+    arrived_ = {};
     progress_->setRange(0, std::max(series.images, 0));  // 0 to 0: busy, the count unknown
     progress_->setValue(0);
     progressLabel_->clear();
@@ -372,16 +353,15 @@ void QueryRetrieveWindow::retrieve() {
     }
     tell(QStringLiteral("Opened series %1 (%2 images, %3 MB).")
              .arg(series.seriesNumber)
-             .arg(imagesArrived_)
-             .arg(megabytes(bytesArrived_)));
+             .arg(arrived_.images)
+             .arg(arrived_.megabytes()));
 }
 
 void QueryRetrieveWindow::retrieved(qint64 bytes) {
-    ++imagesArrived_;
-    bytesArrived_ += bytes;
+    arrived_.add(bytes);
     if (progress_->maximum() > 0)
-        progress_->setValue(std::min(imagesArrived_, progress_->maximum()));
-    progressLabel_->setText(QStringLiteral("%1 images, %2 MB").arg(imagesArrived_).arg(megabytes(bytesArrived_)));
+        progress_->setValue(std::min(arrived_.images, progress_->maximum()));
+    progressLabel_->setText(arrived_.text());
 }
 
 void QueryRetrieveWindow::setBusy(bool busy) {

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveServerList.h"
 #include "app/Keyring.h"
+#include "app/RetrievedCount.h"
 #include "network/ArchiveCancellation.h"
 #include "network/ArchiveQuery.h"
 #include "network/ArchiveSettings.h"
@@ -87,8 +88,7 @@ private:
     std::vector<StudyMatch> studyMatches_;
     std::vector<SeriesMatch> seriesMatches_;
     ArchiveCancellation cancellation_;
-    int imagesArrived_ = 0;
-    qint64 bytesArrived_ = 0;
+    RetrievedCount arrived_;
     bool busy_ = false;
     bool closeWhenIdle_ = false;
 };

@@ -1,6 +1,7 @@
 #include "app/VolumePath.h"
 
 #include "app/AppDelegate.h"
+#include "app/ArchiveRetrieveProgress.h"
 #include "app/WindowController2D.h"
 #include "document/VolumeDocument.h"
 #include "kit/ui/Alert.h"
@@ -10,7 +11,8 @@
 #include "viewer2d/ViewController2D.h"
 
 VolumeLoad loadVolumeAt(const QString& path, const QString& series) {
-    return ArchiveLocation::isArchiveURL(path) ? loadArchiveVolume(path) : loadVolume(path, series);
+    return ArchiveLocation::isArchiveURL(path) ? loadArchiveVolume(path, ArchiveSettings::standard())
+                                               : loadVolume(path, series);
 }
 
 void openVolumeAt(AppDelegate& delegate, const QString& path, const QString& series, bool asksForSeries) {
@@ -22,8 +24,11 @@ void openVolumeAt(AppDelegate& delegate, const QString& path, const QString& ser
             }
         return;
     }
-    const VolumeLoad loaded = loadArchiveVolume(path);
-    if (const std::optional<Refusal> refusal = delegate.document().open(loaded)) {
+    const std::optional<VolumeLoad> loaded =
+        retrieveWithProgress(path, ArchiveSettings::standard(), delegate.window());
+    if (!loaded)
+        return;
+    if (const std::optional<Refusal> refusal = delegate.document().open(*loaded)) {
         kit::Alert alert;
         alert.addButtonWithTitle(QStringLiteral("OK"));
         alert.setMessageText(refusal->messageText);

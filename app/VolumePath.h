@@ -13,7 +13,8 @@ class AppDelegate;
 VolumeLoad loadVolumeAt(const QString& path, const QString& series = {});
 
 // Opens PATH in the application's document as the 2D window's own open does: a series in
-// an archive is retrieved first and opened, or its refusal shown in an alert; any other path
+// an archive is retrieved first, with a dialog that shows its progress and can cancel it, and
+// opened, or its refusal shown in an alert; any other path
 // goes to the 2D window's loader, which asks which series to open when the files hold
 // several, unless `asksForSeries` is off.
 void openVolumeAt(AppDelegate& delegate, const QString& path, const QString& series, bool asksForSeries);

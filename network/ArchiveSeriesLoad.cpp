@@ -101,14 +101,16 @@ VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesReq
     return seriesLoad(dictionary, request.url);
 }
 
-VolumeLoad loadArchiveVolume(const QString& url) {
+VolumeLoad loadArchiveVolume(const QString& url, const ArchiveSettings& settings,
+                             const std::function<void(const QString&)>& arrived,
+                             const ArchiveCancellation& cancellation) {
     QString problem;
-    const ArchiveSettings settings = ArchiveSettings::standard();
     const std::optional<ArchiveLocation> location = ArchiveLocation::open(url, settings, &problem);
     if (!location)
         return refusedLoad(QStringLiteral("The archive address could not be read"), problem, url);
     if (location->seriesUID.isEmpty())
         return refusedLoad(QStringLiteral("The archive address names no series"),
                            QStringLiteral("Add the study and series to %1, as --query lists them").arg(url), url);
-    return loadArchiveSeries(*location->transport, {url, location->studyUID, location->seriesUID}, settings);
+    return loadArchiveSeries(*location->transport, {url, location->studyUID, location->seriesUID, true, arrived},
+                             settings, cancellation);
 }

@@ -30,6 +30,8 @@ VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesReq
                              const ArchiveSettings& settings, const ArchiveCancellation& cancellation = {});
 
 // The series an archive address names (dicom://AET@HOST:PORT/STUDY_UID/SERIES_UID by C-GET,
-// or dicomweb+http(s)://HOST[:PORT]/BASE/studies/STUDY_UID/series/SERIES_UID by WADO-RS),
-// with the settings of the user defaults.
-VolumeLoad loadArchiveVolume(const QString& url);
+// or dicomweb+http(s)://HOST[:PORT]/BASE/studies/STUDY_UID/series/SERIES_UID by WADO-RS).
+// `arrived` and `cancellation` are the request's and the load's, as above.
+VolumeLoad loadArchiveVolume(const QString& url, const ArchiveSettings& settings,
+                             const std::function<void(const QString& file)>& arrived = {},
+                             const ArchiveCancellation& cancellation = {});

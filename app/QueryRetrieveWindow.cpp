@@ -332,6 +332,7 @@ void QueryRetrieveWindow::retrieve() {
                                  series.seriesUID};
     // On the network's thread: the size is read there, the count shown on the window's.
     // The window outlives the retrieve (it is deleted only once this call has returned).
+    request.reuseKeptCopy = true;
     request.arrived = [this](const QString& file) {
         const qint64 bytes = QFileInfo(file).size();
         QMetaObject::invokeMethod(this, [this, bytes] { retrieved(bytes); }, Qt::QueuedConnection);

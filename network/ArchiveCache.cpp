@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -54,6 +57,21 @@ QString ArchiveCache::imageFile(const QString& partial, int number) {
 }
 
 void ArchiveCache::discard(const QString& partial) { QDir(partial).removeRecursively(); }
+
+QStringList ArchiveCache::keptImages(const QString& seriesUID, int images) const {
+    if (images <= 0 || seriesUID.isEmpty())
+        return {};
+    const QString folder = root_ + QLatin1Char('/') + seriesUID;
+    QStringList files;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+        files << folder + QLatin1Char('/') + name;
+    if (files.size() != images)
+        return {};
+    std::error_code ignored;  // a copy that cannot be marked is still whole
+    std::filesystem::last_write_time(QFile::encodeName(folder).toStdString(),
+                                     std::filesystem::file_time_type::clock::now(), ignored);
+    return files;
+}
 
 void ArchiveCache::prune(const QString& keep) const {
     struct Entry {

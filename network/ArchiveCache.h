@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -24,6 +25,10 @@ public:
     static void discard(const QString& partial);
     // Removes the oldest series until the rest fit in the bytes kept; `keep` stays.
     void prune(const QString& keep) const;
+    // The image files of the series kept from an earlier retrieve, in the order they came,
+    // when there are exactly `images` of them (what the archive lists now); none otherwise.
+    // A copy given is marked as used, so that pruning removes it after the others.
+    QStringList keptImages(const QString& seriesUID, int images) const;
 
 private:
     QString root_;

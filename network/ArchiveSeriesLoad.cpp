@@ -38,18 +38,31 @@ VolumeLoad loadArchiveSeries(ArchiveTransport& transport, const ArchiveSeriesReq
                             request.url);
 
     const ArchiveCache cache(settings.cacheRoot(), settings.cacheBytes);
+    const auto dictionary = std::make_shared<SeriesDictionary>(std::clamp(match->images, 0, kArenaSlicesTrusted));
+    const dispatch::Group decoding;
+    const auto decode = [&decoding, dictionary](const QString& file, qsizetype index) {
+        decoding.async(dispatch::globalQueue(), [dictionary, file, index] { readSeriesFile(file, index, *dictionary); });
+    };
+
+    if (request.reuseKeptCopy) {
+        const QStringList kept = cache.keptImages(request.seriesUID, match->images);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            decode(kept[i], i);
+            if (request.arrived)
+                request.arrived(kept[i]);
+        }
+        if (!kept.isEmpty()) {
+            decoding.wait();
+            return seriesLoad(dictionary, request.url);
+        }
+    }
+
     QString problem;
     const QString folder = cache.beginRetrieve(request.seriesUID, &problem);
     if (folder.isEmpty())
         return notRetrieved(problem, request.url);
-
-    const auto dictionary = std::make_shared<SeriesDictionary>(std::clamp(match->images, 0, kArenaSlicesTrusted));
-    const dispatch::Group decoding;
     std::mutex filesMutex;
     QStringList files;
-    const auto decode = [&decoding, dictionary](const QString& file, qsizetype index) {
-        decoding.async(dispatch::globalQueue(), [dictionary, file, index] { readSeriesFile(file, index, *dictionary); });
-    };
 
     // The network waits on its own thread: the global queue's threads decode.
     ArchiveTransport::Retrieved retrieved;
@@ -111,6 +124,6 @@ VolumeLoad loadArchiveVolume(const QString& url, const ArchiveSettings& settings
     if (location->seriesUID.isEmpty())
         return refusedLoad(QStringLiteral("The archive address names no series"),
                            QStringLiteral("Add the study and series to %1, as --query lists them").arg(url), url);
-    return loadArchiveSeries(*location->transport, {url, location->studyUID, location->seriesUID, true, arrived},
+    return loadArchiveSeries(*location->transport, {url, location->studyUID, location->seriesUID, true, true, arrived},
                              settings, cancellation);
 }

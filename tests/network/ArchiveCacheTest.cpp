@@ -47,6 +47,19 @@ TEST(ArchiveCacheTest, TheSeriesJustRetrievedStaysEvenAboveTheSizeKept) {
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("2.2"))));
 }
 
+TEST(ArchiveCacheTest, AKeptCopyIsGivenOnlyWholeAndOnceReadIsPrunedAfterTheOthers) {
+    QTemporaryDir root;
+    writeSeries(root.path(), QStringLiteral("3.1"), 400, 300);
+    writeSeries(root.path(), QStringLiteral("3.2"), 400, 100);
+    const ArchiveCache cache(root.path(), 500);
+    EXPECT_TRUE(cache.keptImages(QStringLiteral("3.2"), 2).isEmpty()) << "the archive lists an image more";
+    EXPECT_TRUE(cache.keptImages(QStringLiteral("3.3"), 1).isEmpty()) << "never retrieved";
+    EXPECT_EQ(cache.keptImages(QStringLiteral("3.1"), 1), QStringList{root.filePath(QStringLiteral("3.1/00001.dcm"))});
+    cache.prune({});
+    EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("3.1")))) << "read just now";
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("3.2"))));
+}
+
 TEST(ArchiveCacheTest, FinishReplacesAnOlderCopyAndDiscardRemovesEverything) {
     QTemporaryDir root;
     const ArchiveCache cache(root.path(), 1 << 20);

@@ -19,11 +19,12 @@ struct Outcome {
 
 class ArchiveCommandLineTest : public orthanc::ArchiveTest {
 protected:
-    // The program with its cache in a folder of the test's own, and the given environment.
-    Outcome qxviewer(const QStringList& arguments, const QStringList& variables = {}) const {
+    // The program with its cache in a folder of the test's own (or `cache`), and the given
+    // environment.
+    Outcome qxviewer(const QStringList& arguments, const QStringList& variables = {}, const QString& cache = {}) const {
         QProcess p;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache_.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.isEmpty() ? cache_.path() : cache);
         for (const QString& variable : variables)
             environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         environment.remove(QStringLiteral("DISPLAY"));
@@ -77,10 +78,15 @@ TEST_F(ArchiveCommandLineTest, QueryPrintsEachStudyAndItsSeries) {
 TEST_F(ArchiveCommandLineTest, InfoOfARetrievedSeriesIsTheInfoOfItsFolder) {
     for (const Archive& at : archives())
         for (const orthanc::FixtureSeries* s : {&fixtures_->ct, &fixtures_->jpegLS, &fixtures_->jpeg2000}) {
-            const Outcome retrieved = qxviewer({"--info", at.series(s->studyUID, s->seriesUID)});
+            // Each transport retrieves into a cache of its own: another's kept copy would be read.
+            const QTemporaryDir cache;
+            const QString series = at.series(s->studyUID, s->seriesUID);
+            const Outcome retrieved = qxviewer({"--info", series}, {}, cache.path());
             const Outcome folder = qxviewer({"--info", s->folder});
             ASSERT_EQ(retrieved.status, 0) << at.url.toStdString() << ": " << retrieved.err.toStdString();
             EXPECT_EQ(retrieved.out, folder.out) << at.url.toStdString();
+            const Outcome again = qxviewer({"--info", series}, {}, cache.path());
+            EXPECT_EQ(again.out, folder.out) << at.url.toStdString() << ": from the kept copy";
         }
 }
 

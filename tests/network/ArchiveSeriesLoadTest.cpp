@@ -6,12 +6,15 @@
 #include "loading/VolumeLoader.h"
 #include "network/DimseTransport.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -133,6 +136,42 @@ TEST_F(ArchiveSeriesLoadTest, RetrievedSeriesEqualsTheFolderItCameFrom) {
         // Kept complete in the cache under the series' UID, and nothing else left.
         EXPECT_TRUE(QFileInfo(server_->cacheFolder() + QLatin1Char('/') + c.series.seriesUID).isDir()) << c.what;
         EXPECT_EQ(leftovers(server_->cacheFolder()), QStringList()) << c.what;
+    }
+}
+
+TEST_F(ArchiveSeriesLoadTest, AKeptCopyIsReadInsteadOfRetrievedOnlyWhenItIsWhole) {
+    const QString kept = server_->cacheFolder() + QLatin1Char('/') + fixtures_->ct.seriesUID;
+    QDir(kept).removeRecursively();
+    const auto dropOneImage = [&] {
+        const QStringList images = QDir(kept).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(images.isEmpty());
+        ASSERT_TRUE(QFile::remove(kept + QLatin1Char('/') + images.last()));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        bool reuse;
+        bool retrieves;
+    } cases[] = {
+        {"nothing kept yet", [] {}, true, true},
+        {"kept whole", [] {}, true, false},
+        {"kept with an image missing", dropOneImage, true, true},
+        {"kept, but not to be reused", [] {}, false, true},
+    };
+    const std::unique_ptr<ArchiveTransport> inner = server_->transport(orthanc::Via::CGet);
+    for (const auto& c : cases) {
+        c.before();
+        int retrieves = 0;
+        InterruptedTransport transport(*inner, [&retrieves] { ++retrieves; });
+        ArchiveSeriesRequest request = requestFor(fixtures_->ct);
+        request.reuseKeptCopy = c.reuse;
+        int announced = 0;
+        request.arrived = [&announced](const QString&) { ++announced; };
+        const VolumeLoad loaded = loadArchiveSeries(transport, request, server_->settings());
+        expectSameVolume(loaded, loadVolume(fixtures_->ct.folder), c.what);
+        EXPECT_EQ(retrieves, c.retrieves ? 1 : 0) << c.what;
+        EXPECT_EQ(announced, orthanc::Fixtures::kPhantomSlices) << c.what << ": each image is counted either way";
+        EXPECT_EQ(loaded.source.path, request.url) << c.what;
     }
 }
 

@@ -43,7 +43,9 @@ TEST(ArchiveSnapshotTest, SnapshotOfARetrievedSeriesIsThePictureOfItsFolder) {
               .arg(server.dicomWebURL(), fixtures.jpegLS.studyUID, fixtures.jpegLS.seriesUID)}) {
         const QString picture = out.filePath("archive.png");
         QFile::remove(picture);
-        ASSERT_EQ(qxviewer({"--snapshot2d", picture, "--plane", "coronal", url}, out.path(), &errors), 0)
+        // A cache of its own each time: the second would read the copy the first kept.
+        const QTemporaryDir cache;
+        ASSERT_EQ(qxviewer({"--snapshot2d", picture, "--plane", "coronal", url}, cache.path(), &errors), 0)
             << url.toStdString() << ": " << errors.toStdString();
         const QImage archive(picture);
         ASSERT_FALSE(archive.isNull()) << url.toStdString();

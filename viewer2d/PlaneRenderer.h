@@ -46,8 +46,8 @@ public:
     PlaneSampling sampling() const { return sampling_; }
     void setSampling(PlaneSampling sampling);
     // While the point moves, frames are drawn from the nearest voxel, and the last one is
-    // drawn again linearly once the point rests: a software renderer spends about a third of
-    // a move's frame interpolating. A plane not drawn meanwhile is not drawn again.
+    // drawn again linearly once the point rests: on a software renderer a linear frame costs
+    // about four times a nearest one. A plane not drawn meanwhile is not drawn again.
     void setMoving(bool moving);
     // What the next frame samples with.
     PlaneSampling drawnSampling() const { return moving_ ? PlaneSampling::Nearest : sampling_; }

@@ -41,11 +41,15 @@ def report(build, row):
         before = times["floor-charls1"]
         print(f"  per slice: CharLS 1 {1000 * before / files:.2f} ms, CharLS 2 {1000 * times['floor'] / files:.2f} ms"
               + (f", qxviewer {1000 * times['qxviewer'] / files:.2f} ms" if "qxviewer" in times else ""))
+        # Processor time too: a load that comes or goes while hyperfine times one command after
+        # the other moves the elapsed times far more.
+        cpu = {command: r["user"] + r["system"] for command, r in measured.items()}
         for command in ("floor", "qxviewer"):
             if command in times:
                 speedup = before / times[command]
                 print(f"  floor-charls1/{command:<8} {speedup:5.2f}x faster (goal at least {CHARLS2_GOAL}x) "
-                      f"{verdict(speedup >= CHARLS2_GOAL)}")
+                      f"{verdict(speedup >= CHARLS2_GOAL)}; "
+                      f"processor time {cpu['floor-charls1'] / cpu[command]:.2f}x as much with CharLS 1")
     if "qxviewer" not in times:
         if "dcm2niix" in times:
             ratio = times["floor"] / times["dcm2niix"]

@@ -4,9 +4,12 @@
 // header beyond what decoding needs; the checksum of the buffer keeps the work from being
 // optimised away. The viewer's loader, timed against this, can only be slower.
 //
+// series_floor_reader_charls1 is the same reader with DCMTK's own JPEG-LS decoder (on CharLS 1)
+// instead of the viewer's decoders (FloorDecoders.h): the JPEG-LS benchmark's comparison.
+//
 // Usage: series_floor_reader <folder> [threads = 2]
 
-#include "loading/dicom/DecoderRegistry.h"
+#include "FloorDecoders.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -94,7 +97,7 @@ std::optional<std::string> decodeInto(const fs::path& path, std::uint8_t* slot, 
     if (bytes != frame)
         return "a frame of " + std::to_string(bytes) + " bytes where the series has " + std::to_string(frame);
     DcmDataset& dataset = *file.getDataset();
-    if (!ensureDecodersRegistered(dataset.getOriginalXfer()))
+    if (!prepareDecoders(dataset.getOriginalXfer()))
         return std::string("no decoder for ") + DcmXfer(dataset.getOriginalXfer()).getXferName();
     Uint32 startFragment = 0;
     OFString colorModel;

@@ -3,8 +3,14 @@
 # (uncompressed, JPEG-LS, JPEG 2000; written by other programs' encoders, which only
 # scripts/bootstrap-bench installs) are made by the target series_open_fixtures, which is
 # therefore not part of the default build.
-add_executable(series_floor_reader ${CMAKE_CURRENT_LIST_DIR}/SeriesFloorReader.cpp)
+add_executable(series_floor_reader ${CMAKE_CURRENT_LIST_DIR}/SeriesFloorReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FloorDecodersViewer.cpp)
 target_link_libraries(series_floor_reader PRIVATE loading DCMTK::dcmdata PkgConfig::XXHASH)
+# The same reader on DCMTK's JPEG-LS decoder (CharLS 1), which the viewer used before CharLS 2:
+# without the loading library, which links CharLS 2.
+add_executable(series_floor_reader_charls1 ${CMAKE_CURRENT_LIST_DIR}/SeriesFloorReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FloorDecodersCharLS1.cpp)
+target_link_libraries(series_floor_reader_charls1 PRIVATE DCMTK::dcmdata DCMTK::dcmjpls PkgConfig::XXHASH)
 
 add_custom_target(series_open_fixtures
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/series_fixtures.sh $<TARGET_FILE:make_ct_series>

@@ -4,20 +4,25 @@
 #   qxviewer  `qxviewer --info <folder>` (the application's series loader, no window)
 #   dcm2niix  `dcm2niix -z n` into a folder emptied before every run; it cannot read JPEG-LS
 #   floor     series_floor_reader: two threads that only load, decode and stack
+#   floor-charls1  (JPEG-LS only) the same floor reader on DCMTK's own JPEG-LS decoder, on the
+#             CharLS 1 it bundles, which the viewer used before its decoder on CharLS 2
 # Builds what it times, writes the series once (bench-series/ in the build folder), keeps
 # hyperfine's tables in the build folder (series_open-<syntax>.md/.json) and prints the
 # ratios and files per second. Times are for files in the page cache: every command reads
 # each folder once before it is timed. The peers come from scripts/bootstrap-bench.
 #
-# Usage: bench/series_open.sh [--runs N (default 5)] [build folder (default build)]
+# Usage: bench/series_open.sh [--runs N (default 5)] [--only SYNTAX] [build folder (default build)]
+#   --only uncompressed|jpeg-ls|jpeg2000 times that folder alone.
 set -eu
 
 RUNS=5
-if [ "${1:-}" = "--runs" ]; then
-    [ $# -ge 2 ] || { echo "usage: series_open.sh [--runs N] [build folder]" >&2; exit 2; }
-    RUNS=$2
+ONLY=""
+while [ "${1:-}" = "--runs" ] || [ "${1:-}" = "--only" ]; do
+    [ $# -ge 2 ] || { echo "usage: series_open.sh [--runs N] [--only SYNTAX] [build folder]" >&2; exit 2; }
+    [ "$1" = "--runs" ] && RUNS=$2
+    [ "$1" = "--only" ] && ONLY=$2
     shift 2
-fi
+done
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-$HERE/../build}" && pwd)
 
@@ -25,11 +30,12 @@ for tool in hyperfine dcm2niix; do
     command -v "$tool" >/dev/null ||
         { echo "series_open: $tool not found; run scripts/bootstrap-bench" >&2; exit 1; }
 done
-cmake --build "$BUILD" --target qxviewer series_floor_reader series_open_fixtures
+cmake --build "$BUILD" --target qxviewer series_floor_reader series_floor_reader_charls1 series_open_fixtures
 
 SERIES=$BUILD/bench-series
 QXVIEWER=$BUILD/bin/qxviewer
 FLOOR=$BUILD/bin/series_floor_reader
+FLOOR_CHARLS1=$BUILD/bin/series_floor_reader_charls1
 OUT=$(mktemp -d "$BUILD/series_open.XXXXXX")
 trap 'rm -rf "$OUT"' EXIT
 
@@ -46,6 +52,7 @@ ROWS=""
 for row in uncompressed:3 jpeg-ls:- jpeg2000:2; do
     name=${row%%:*}
     goal=${row#*:}
+    [ -n "$ONLY" ] && [ "$ONLY" != "$name" ] && continue
     folder=$SERIES/$name
     set -- --warmup 1 --runs "$RUNS" \
         --prepare "rm -rf '$OUT/nifti' && mkdir '$OUT/nifti'" \
@@ -53,6 +60,7 @@ for row in uncompressed:3 jpeg-ls:- jpeg2000:2; do
     [ "$TIME_QXVIEWER" = yes ] && set -- "$@" -n qxviewer "'$QXVIEWER' --info '$folder'"
     [ "$goal" != - ] && set -- "$@" -n dcm2niix "dcm2niix -z n -o '$OUT/nifti' '$folder'"
     set -- "$@" -n floor "'$FLOOR' '$folder'"
+    [ "$name" = jpeg-ls ] && set -- "$@" -n floor-charls1 "'$FLOOR_CHARLS1' '$folder'"
     echo "== $name" >&2
     hyperfine "$@"
     ROWS="$ROWS $name:$(find "$folder" -maxdepth 1 -name '*.dcm' | wc -l):$goal"

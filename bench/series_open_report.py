@@ -2,7 +2,9 @@
 """Prints what bench/series_open.sh measured: per series, each command's median time, files
 per second and mean processor time (user and system, which other loads of a shared machine
 change less than the elapsed time), and the viewer's ratios to dcm2niix and to the floor reader against the
-goals (without the viewer, the floor's ratio to dcm2niix).
+goals (without the viewer, the floor's ratio to dcm2niix). For JPEG-LS also the speed-up of
+the decoder on CharLS 2 over DCMTK's on CharLS 1 (the floor reader with each, and the viewer
+against the floor reader with CharLS 1), with the time per slice of each.
 
 Usage: series_open_report.py <build folder> <syntax>:<files>:<speed-up goal over dcm2niix or ->...
 """
@@ -12,6 +14,8 @@ import sys
 
 # The viewer may take at most this many times the floor reader's time.
 FLOOR_GOAL = 1.25
+# The series opened with CharLS 2 at least this many times as fast as with CharLS 1.
+CHARLS2_GOAL = 1.3
 
 
 def results(build, syntax):
@@ -31,8 +35,21 @@ def report(build, row):
     print(f"{syntax}: {files} files (median elapsed, mean processor time)")
     for command, r in measured.items():
         seconds = r["median"]
-        print(f"  {command:<10} {seconds:8.3f} s {files / seconds:8.0f} files/s "
+        print(f"  {command:<13} {seconds:8.3f} s {files / seconds:8.0f} files/s "
               f"{r['user'] + r['system']:8.3f} s processor")
+    if "floor-charls1" in times:
+        before = times["floor-charls1"]
+        print(f"  per slice: CharLS 1 {1000 * before / files:.2f} ms, CharLS 2 {1000 * times['floor'] / files:.2f} ms"
+              + (f", qxviewer {1000 * times['qxviewer'] / files:.2f} ms" if "qxviewer" in times else ""))
+        # Processor time too: a load that comes or goes while hyperfine times one command after
+        # the other moves the elapsed times far more.
+        cpu = {command: r["user"] + r["system"] for command, r in measured.items()}
+        for command in ("floor", "qxviewer"):
+            if command in times:
+                speedup = before / times[command]
+                print(f"  floor-charls1/{command:<8} {speedup:5.2f}x faster (goal at least {CHARLS2_GOAL}x) "
+                      f"{verdict(speedup >= CHARLS2_GOAL)}; "
+                      f"processor time {cpu['floor-charls1'] / cpu[command]:.2f}x as much with CharLS 1")
     if "qxviewer" not in times:
         if "dcm2niix" in times:
             ratio = times["floor"] / times["dcm2niix"]

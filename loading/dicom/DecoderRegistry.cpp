@@ -1,10 +1,10 @@
 #include "loading/dicom/DecoderRegistry.h"
 
 #include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
+#include "loading/jpegls/CharLSDecoderRegistration.h"
 
 #include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
-#include <dcmtk/dcmjpls/djdecode.h>
 
 #include <algorithm>
 #include <array>
@@ -35,8 +35,8 @@ struct Row {
 constexpr std::array kFamilies{
     Row{EXS_JPEG2000LosslessOnly, registerOnce<DJPEG2KDecoderRegistration>},
     Row{EXS_JPEG2000, registerOnce<DJPEG2KDecoderRegistration>},
-    Row{EXS_JPEGLSLossless, registerOnce<DJLSDecoderRegistration>},
-    Row{EXS_JPEGLSLossy, registerOnce<DJLSDecoderRegistration>},
+    Row{EXS_JPEGLSLossless, registerOnce<CharLSDecoderRegistration>},
+    Row{EXS_JPEGLSLossy, registerOnce<CharLSDecoderRegistration>},
     // The IJG decoders DCMTK ships, with its default of turning YBR_FULL colour into RGB.
     Row{EXS_JPEGProcess1, registerOnce<DJDecoderRegistration>},
     Row{EXS_JPEGProcess2_4, registerOnce<DJDecoderRegistration>},

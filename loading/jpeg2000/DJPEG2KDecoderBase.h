@@ -1,11 +1,11 @@
 #pragma once
 
-#include <dcmtk/dcmdata/dccodec.h>
+#include "loading/codec/DecodeOnlyCodec.h"
 
 // A DCMTK decoder for JPEG 2000 encapsulated pixel data, on OpenJPEG: 8- and 16-bit
 // samples, signed or unsigned, one or three components. Subclasses name the transfer
 // syntaxes they take. It decodes only; encoding is refused.
-class DJPEG2KDecoderBase : public DcmCodec {
+class DJPEG2KDecoderBase : public DecodeOnlyCodec {
 public:
     OFCondition decode(const DcmRepresentationParameter* fromRepParam, DcmPixelSequence* pixSeq,
                        DcmPolymorphOBOW& uncompressedPixelData, const DcmCodecParameter* cp,
@@ -16,21 +16,7 @@ public:
                             Uint32& startFragment, void* buffer, Uint32 bufSize,
                             OFString& decompressedColorModel) const override;
 
-    OFCondition encode(const Uint16* pixelData, const Uint32 length, const DcmRepresentationParameter* toRepParam,
-                       DcmPixelSequence*& pixSeq, const DcmCodecParameter* cp, DcmStack& objStack,
-                       OFBool& removeOldRep) const override;
-
-    OFCondition encode(const E_TransferSyntax fromRepType, const DcmRepresentationParameter* fromRepParam,
-                       DcmPixelSequence* fromPixSeq, const DcmRepresentationParameter* toRepParam,
-                       DcmPixelSequence*& toPixSeq, const DcmCodecParameter* cp, DcmStack& objStack,
-                       OFBool& removeOldRep) const override;
-
-    OFBool canChangeCoding(const E_TransferSyntax oldRepType, const E_TransferSyntax newRepType) const override;
-
     OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* fromParam,
                                                 DcmPixelSequence* fromPixSeq, const DcmCodecParameter* cp,
                                                 DcmItem* dataset, OFString& decompressedColorModel) const override;
-
-protected:
-    virtual bool supportsTransferSyntax(E_TransferSyntax xfer) const = 0;
 };

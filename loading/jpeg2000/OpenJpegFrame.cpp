@@ -140,14 +140,6 @@ void placeTile(const std::uint8_t* tile, const opj_image_t& image, std::uint32_t
 
 }  // namespace
 
-std::uint64_t frameBytes(const FrameGeometry& g) {
-    const bool samples = g.samplesPerPixel == 1 || g.samplesPerPixel == 3;
-    const bool bits = g.bitsAllocated == 8 || g.bitsAllocated == 16;
-    if (!samples || !bits)
-        return 0;
-    return std::uint64_t{g.rows} * g.columns * g.samplesPerPixel * (g.bitsAllocated / 8);
-}
-
 bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, int threads,
                     void* out) {
     if (!stream || size == 0 || frameBytes(geometry) == 0)

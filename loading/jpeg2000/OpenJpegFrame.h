@@ -1,18 +1,9 @@
 #pragma once
 
+#include "loading/codec/FrameGeometry.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// The layout one decoded JPEG 2000 frame must have to fill a DICOM frame.
-struct FrameGeometry {
-    std::uint32_t rows = 0;
-    std::uint32_t columns = 0;
-    std::uint16_t samplesPerPixel = 0;  // 1 or 3
-    std::uint16_t bitsAllocated = 0;    // 8 or 16
-};
-
-// Bytes of one frame; 0 when the geometry cannot be decoded here.
-std::uint64_t frameBytes(const FrameGeometry& geometry);
 
 // Decodes a JPEG 2000 codestream (raw or in a JP2 box) with OpenJPEG into `out`, which
 // holds at least frameBytes(geometry) bytes: samples interleaved by pixel, 8 or 16 bits in

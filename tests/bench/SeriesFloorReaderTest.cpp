@@ -20,9 +20,9 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome floorReader(const QStringList& arguments) {
+Outcome floorReader(const QStringList& arguments, const char* program = SERIES_FLOOR_READER) {
     QProcess p;
-    p.start(QStringLiteral(SERIES_FLOOR_READER), arguments);
+    p.start(QString::fromLocal8Bit(program), arguments);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
@@ -98,6 +98,12 @@ TEST(SeriesFloorReaderTest, StacksEveryFileInNameOrderWhateverTheSyntax) {
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, expectedLine(2, image + image));
     }
+    // The benchmark's reader on DCMTK's JPEG-LS decoder (CharLS 1) stacks the same.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(pydicomFile("MR_small_jpeg_ls_lossless.dcm"), dir.filePath("a.dcm")));
+    const Outcome r = floorReader({dir.path()}, SERIES_FLOOR_READER_CHARLS1);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, expectedLine(1, image));
 }
 
 TEST(SeriesFloorReaderTest, NamesTheFileItCannotUseAndWhy) {

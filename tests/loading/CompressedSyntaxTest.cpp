@@ -110,6 +110,9 @@ TEST_F(CompressedSyntax, LosslessCodecsGiveTheUncompressedVoxels) {
         {EXS_RLELossless, "RLELossless", {16, 12, false}},
         {EXS_RLELossless, "RLELossless", {16, 12, true}},
         {EXS_RLELossless, "RLELossless", {16, 16, true}},
+        {EXS_JPEGLSLossless, "JPEG-LS(Lossless)", {8, 8, false}},
+        {EXS_JPEGLSLossless, "JPEG-LS(Lossless)", {16, 12, true}},
+        {EXS_JPEGLSLossless, "JPEG-LS(Lossless)", {16, 16, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.xfer2) + " " + std::to_string(c.layout.bitsStored) +
@@ -228,6 +231,9 @@ TEST_F(CompressedSyntax, DamagedStreamsAreRefusedWithTheDecodersReason) {
         {EXS_RLELossless, {16, 12, true}, nullptr},
         {EXS_RLELossless, {16, 16, true}, "MR_small_RLE.dcm"},
         {EXS_RLELossless, {8, 8, false}, "SC_rgb_rle.dcm"},
+        {EXS_JPEGLSLossless, {16, 16, true}, nullptr},
+        {EXS_JPEGLSLossless, {8, 8, false}, nullptr},
+        {EXS_JPEGLSLossless, {16, 16, true}, "MR_small_jpeg_ls_lossless.dcm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pydicom ? c.pydicom : DcmXfer(c.xfer).getXferName());

@@ -189,8 +189,9 @@ TEST_F(CharLSDecoderTest, StreamsOfOtherProgramsGiveTheSourceSamples) {
         const QString encoded = path(QStringLiteral("jls%1.dcm").arg(count));
         ASSERT_TRUE(fixture::write(plain, jlsImage(c.layout), jlsNoise(c.layout)));
         ASSERT_EQ(QProcess::execute(c.program, QStringList(c.options) << plain << encoded), 0);
-        if (c.declarePlanar)
+        if (c.declarePlanar) {
             ASSERT_EQ(QProcess::execute(QStringLiteral("dcmodify"), {"-nb", "-m", "(0028,0006)=1", encoded}), 0);
+        }
         const Decoded expected = decodeAll(plain);
         const Decoded decoded = decodeAll(encoded);
         ASSERT_EQ(expected.problem, "");

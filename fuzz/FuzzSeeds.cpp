@@ -1,4 +1,4 @@
-// Writes the seed corpora of the fuzzing harnesses into FOLDER/dicom, j2k, nrrd and gzip:
+// Writes the seed corpora of the fuzzing harnesses into FOLDER/dicom, j2k, jls, nrrd and gzip:
 // small inputs of every kind the readers take, made as the tests make their fixtures. The
 // script adds the pydicom test files to the DICOM seeds.
 #include "J2KFixture.h"
@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include "tests/support/Deflated.h"
+
+#include <charls/charls.h>
 
 #include <cstdio>
 
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* kind : {"dicom", "j2k", "nrrd", "gzip"})
+    for (const char* kind : {"dicom", "j2k", "jls", "nrrd", "gzip"})
         root.mkpath(QLatin1String(kind));
     bool ok = true;
 
@@ -91,6 +93,45 @@ int main(int argc, char** argv) {
         input.append(static_cast<char>(s.image.precision > 8 ? 1 : 0));
         input.append(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
         ok &= !stream.empty() && save(root.filePath(QStringLiteral("j2k/%1").arg(QLatin1String(s.name))), input);
+    }
+
+    // JPEG-LS frames, after the harness's four bytes of geometry: grey 12 of 16 bits, 8-bit
+    // colour without interleaving and by sample (read into either layout), near-lossless grey.
+    const struct {
+        const char* name;
+        std::uint32_t size;
+        std::int32_t bits;
+        std::int32_t components;
+        charls::interleave_mode mode;
+        int nearLossless;
+        bool planar;
+    } jls[] = {
+        {"grey12", 16, 12, 1, charls::interleave_mode::none, 0, false},
+        {"rgb-planes-into-pixels", 8, 8, 3, charls::interleave_mode::none, 0, false},
+        {"rgb-by-sample-into-planes", 8, 8, 3, charls::interleave_mode::sample, 0, true},
+        {"rgb-by-line", 8, 8, 3, charls::interleave_mode::line, 0, false},
+        {"grey8-near2", 16, 8, 1, charls::interleave_mode::none, 2, false},
+    };
+    for (const auto& s : jls) {
+        const std::size_t samples = std::size_t{s.size} * s.size * static_cast<std::size_t>(s.components);
+        std::vector<std::uint8_t> source(samples * (s.bits > 8 ? 2 : 1));
+        for (std::size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        if (s.bits > 8)
+            for (std::size_t i = 1; i < source.size(); i += 2)
+                source[i] &= 0x0F;  // 12 bits in each little-endian word
+        charls::jpegls_encoder encoder;
+        encoder.frame_info({s.size, s.size, s.bits, s.components}).interleave_mode(s.mode).near_lossless(s.nearLossless);
+        std::vector<std::uint8_t> stream(encoder.estimated_destination_size());
+        encoder.destination(stream);
+        stream.resize(encoder.encode(source));
+        QByteArray input;
+        input.append(static_cast<char>(s.size - 1));
+        input.append(static_cast<char>(s.size - 1));
+        input.append(static_cast<char>((s.components == 3 ? 1 : 0) | (s.planar ? 2 : 0)));
+        input.append(static_cast<char>(s.bits > 8 ? 1 : 0));
+        input.append(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+        ok &= save(root.filePath(QStringLiteral("jls/%1").arg(QLatin1String(s.name))), input);
     }
 
     // NRRD headers: detached and attached, every field the table knows.

@@ -1,7 +1,7 @@
 #include "loading/jpeg2000/DJPEG2KDecoderBase.h"
 
 #include "loading/jpeg2000/DJPEG2KCodecParameter.h"
-#include "loading/jpeg2000/OpenJpegFrame.h"
+#include "loading/jpeg2000/J2KFrame.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcerror.h>
@@ -19,12 +19,15 @@ namespace {
 struct Encapsulated {
     FrameGeometry geometry;
     Uint32 numberOfFrames = 1;
+    J2KLibrary library = J2KLibrary::Grok;
     int threads = 0;
 };
 
 OFCondition readEncapsulated(DcmItem& dataset, const DcmCodecParameter* parameter, Encapsulated& out) {
-    if (const auto* p = dynamic_cast<const DJPEG2KCodecParameter*>(parameter))
+    if (const auto* p = dynamic_cast<const DJPEG2KCodecParameter*>(parameter)) {
+        out.library = p->library();
         out.threads = p->numberOfThreads();
+    }
     Uint16 rows = 0, columns = 0;
     if (dataset.findAndGetUint16(DCM_Rows, rows).bad() || dataset.findAndGetUint16(DCM_Columns, columns).bad() ||
         dataset.findAndGetUint16(DCM_SamplesPerPixel, out.geometry.samplesPerPixel).bad() ||
@@ -89,10 +92,12 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
         }
     }
     startFragment = fragment;
-    return decodeJ2KFrame(stream, streamLength, image.geometry, image.threads, out) ? EC_Normal : EC_CannotChangeRepresentation;
+    return decodeJ2KFrame(image.library, stream, streamLength, image.geometry, image.threads, out)
+               ? EC_Normal
+               : EC_CannotChangeRepresentation;
 }
 
-// OpenJPEG undoes the colour transform of a YBR_RCT or YBR_ICT stream.
+// The decoders undo the colour transform of a YBR_RCT or YBR_ICT stream.
 OFString decodedColorModel(DcmItem& dataset) {
     OFString photometric;
     dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Times opening a whole series of 361 CT slices, per syntax (uncompressed, JPEG-LS,
-# JPEG 2000), side by side in one hyperfine run per folder:
-#   qxviewer  `qxviewer --info <folder>` (the application's series loader, no window)
+# JPEG 2000, High-Throughput JPEG 2000), side by side in one hyperfine run per folder:
+#   qxviewer  `qxviewer --info <folder>` (the application's series loader, no window; JPEG 2000
+#             on Grok, its default)
+#   qxviewer-openjpeg  the same with QXVIEWER_J2K_DECODER=openjpeg (the JPEG 2000 folders)
 #   dcm2niix  `dcm2niix -z n` into a folder emptied before every run; it cannot read JPEG-LS
 #   floor     series_floor_reader: two threads that only load, decode and stack
 # Builds what it times, writes the series once (bench-series/ in the build folder), keeps
@@ -25,7 +27,7 @@ for tool in hyperfine dcm2niix; do
     command -v "$tool" >/dev/null ||
         { echo "series_open: $tool not found; run scripts/bootstrap-bench" >&2; exit 1; }
 done
-cmake --build "$BUILD" --target qxviewer series_floor_reader series_open_fixtures
+cmake --build "$BUILD" --target qxviewer series_floor_reader htj2k_series_writer series_open_fixtures
 
 SERIES=$BUILD/bench-series
 QXVIEWER=$BUILD/bin/qxviewer
@@ -41,16 +43,21 @@ if ! "$QXVIEWER" --info "$SERIES/uncompressed" >/dev/null 2>"$OUT/qxviewer.err";
 fi
 
 # Each folder with the speed-up over dcm2niix that the viewer must reach; "-" where
-# dcm2niix cannot read the syntax.
+# dcm2niix cannot read the syntax (JPEG-LS; High-Throughput JPEG 2000, which Debian's
+# dcm2niix does not know).
 ROWS=""
-for row in uncompressed:3 jpeg-ls:- jpeg2000:2; do
+for row in uncompressed:3 jpeg-ls:- jpeg2000:2.5 htj2k:-; do
     name=${row%%:*}
     goal=${row#*:}
     folder=$SERIES/$name
     set -- --warmup 1 --runs "$RUNS" \
         --prepare "rm -rf '$OUT/nifti' && mkdir '$OUT/nifti'" \
         --export-json "$BUILD/series_open-$name.json" --export-markdown "$BUILD/series_open-$name.md"
-    [ "$TIME_QXVIEWER" = yes ] && set -- "$@" -n qxviewer "'$QXVIEWER' --info '$folder'"
+    [ "$TIME_QXVIEWER" = yes ] && set -- "$@" -n qxviewer "QXVIEWER_J2K_DECODER=grok '$QXVIEWER' --info '$folder'"
+    case $name in jpeg2000 | htj2k)
+        [ "$TIME_QXVIEWER" = yes ] &&
+            set -- "$@" -n qxviewer-openjpeg "QXVIEWER_J2K_DECODER=openjpeg '$QXVIEWER' --info '$folder'" ;;
+    esac
     [ "$goal" != - ] && set -- "$@" -n dcm2niix "dcm2niix -z n -o '$OUT/nifti' '$folder'"
     set -- "$@" -n floor "'$FLOOR' '$folder'"
     echo "== $name" >&2

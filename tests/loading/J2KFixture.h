@@ -140,16 +140,14 @@ inline std::vector<std::uint8_t> encodeWithGrok(const Image& image, bool highThr
     return {bytes.begin(), bytes.end()};
 }
 
-// Writes a DICOM file whose pixel data are the codestreams, one fragment each, one frame each.
-inline bool writeFrames(const QString& path, const std::vector<fixture::Attribute>& attributes,
-                        std::vector<std::vector<std::uint8_t>> codestreams,
+// Makes the codestreams the data set's pixel data (in place of any), one fragment and one frame
+// each.
+inline bool encapsulate(DcmDataset& dataset, std::vector<std::vector<std::uint8_t>> codestreams,
                         E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
-    DcmFileFormat file;
-    DcmDataset& dataset = *file.getDataset();
-    for (const auto& [tag, value] : attributes)
-        if (value && dataset.putAndInsertString(tag, value->c_str()).bad())
-            return false;
     auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
+    auto* pixels = new DcmPixelData(DCM_PixelData);
+    pixels->putOriginalRepresentation(xfer, nullptr, sequence);
+    dataset.insert(pixels, true);
     sequence->insert(new DcmPixelItem(DCM_PixelItemTag));
     for (auto& codestream : codestreams) {
         if (codestream.empty())
@@ -161,10 +159,20 @@ inline bool writeFrames(const QString& path, const std::vector<fixture::Attribut
         if (fragment->putUint8Array(codestream.data(), static_cast<unsigned long>(codestream.size())).bad())
             return false;
     }
-    auto* pixels = new DcmPixelData(DCM_PixelData);
-    pixels->putOriginalRepresentation(xfer, nullptr, sequence);
-    dataset.insert(pixels);
-    return file.saveFile(path.toUtf8().constData(), xfer).good();
+    return true;
+}
+
+// Writes a DICOM file whose pixel data are the codestreams, one fragment each, one frame each.
+inline bool writeFrames(const QString& path, const std::vector<fixture::Attribute>& attributes,
+                        std::vector<std::vector<std::uint8_t>> codestreams,
+                        E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
+    DcmFileFormat file;
+    DcmDataset& dataset = *file.getDataset();
+    for (const auto& [tag, value] : attributes)
+        if (value && dataset.putAndInsertString(tag, value->c_str()).bad())
+            return false;
+    return encapsulate(dataset, std::move(codestreams), xfer) &&
+           file.saveFile(path.toUtf8().constData(), xfer).good();
 }
 
 // Writes a DICOM file whose pixel data are the codestream as one fragment of one frame.

@@ -5,7 +5,8 @@
 #             on Grok, its default)
 #   qxviewer-openjpeg  the same with QXVIEWER_J2K_DECODER=openjpeg (the JPEG 2000 folders)
 #   dcm2niix  `dcm2niix -z n` into a folder emptied before every run; it cannot read JPEG-LS
-#   floor     series_floor_reader: two threads that only load, decode and stack
+#   floor     series_floor_reader: two threads that only load, decode and stack (not for
+#             High-Throughput JPEG 2000, which the toolkit's codec list cannot route)
 # Builds what it times, writes the series once (bench-series/ in the build folder), keeps
 # hyperfine's tables in the build folder (series_open-<syntax>.md/.json) and prints the
 # ratios and files per second. Times are for files in the page cache: every command reads
@@ -59,7 +60,9 @@ for row in uncompressed:3 jpeg-ls:- jpeg2000:2.5 htj2k:-; do
             set -- "$@" -n qxviewer-openjpeg "QXVIEWER_J2K_DECODER=openjpeg '$QXVIEWER' --info '$folder'" ;;
     esac
     [ "$goal" != - ] && set -- "$@" -n dcm2niix "dcm2niix -z n -o '$OUT/nifti' '$folder'"
-    set -- "$@" -n floor "'$FLOOR' '$folder'"
+    # The floor reader goes through the toolkit's codec list, which has no route for a syntax
+    # the toolkit does not know.
+    [ "$name" != htj2k ] && set -- "$@" -n floor "'$FLOOR' '$folder'"
     echo "== $name" >&2
     hyperfine "$@"
     ROWS="$ROWS $name:$(find "$folder" -maxdepth 1 -name '*.dcm' | wc -l):$goal"

@@ -38,7 +38,7 @@ def report(build, row):
         print(f"  {command:<18} {seconds:8.3f} s {1000 * seconds / files:7.2f} ms/slice "
               f"{files / seconds:8.0f} files/s {r['user'] + r['system']:8.3f} s processor")
     if "qxviewer" not in times:
-        if "dcm2niix" in times:
+        if "dcm2niix" in times and "floor" in times:
             ratio = times["floor"] / times["dcm2niix"]
             print(f"  floor/dcm2niix    {ratio:5.2f} ({1 / ratio:.2f}x faster)")
         return times
@@ -50,9 +50,10 @@ def report(build, row):
             speedup = 1 / ratio
             met = f"; goal at least {goal}x) {verdict(speedup >= float(goal))}" if viewer == "qxviewer" else ")"
             print(f"  {viewer}/dcm2niix {ratio:5.2f} ({speedup:.2f}x faster{met}")
-        ratio = times[viewer] / times["floor"]
-        print(f"  {viewer}/floor    {ratio:5.2f}" +
-              (f" (goal at most {FLOOR_GOAL}) {verdict(ratio <= FLOOR_GOAL)}" if viewer == "qxviewer" else ""))
+        if "floor" in times:
+            ratio = times[viewer] / times["floor"]
+            print(f"  {viewer}/floor    {ratio:5.2f}" +
+                  (f" (goal at most {FLOOR_GOAL}) {verdict(ratio <= FLOOR_GOAL)}" if viewer == "qxviewer" else ""))
     if "qxviewer-openjpeg" in times:
         ratio = times["qxviewer"] / times["qxviewer-openjpeg"]
         print(f"  grok/openjpeg     {ratio:5.2f} ({1 / ratio:.2f}x faster on Grok)")

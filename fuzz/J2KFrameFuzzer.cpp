@@ -1,5 +1,5 @@
 // libFuzzer harness: one JPEG 2000 fragment as the DICOM codec hands it to the library that
-// QXVIEWER_J2K_DECODER names (Grok by default). The first
+// QXVIEWER_J2K_DECODER names (OpenJPEG by default). The first
 // four bytes give the frame the data set would describe (rows and columns 1 to 256, one or
 // three samples, 8 or 16 bits), the rest is the codestream.
 #include "loading/jpeg2000/J2KFrame.h"

@@ -8,7 +8,7 @@
 class DJPEG2KCodecParameter : public DcmCodecParameter {
 public:
     // `numberOfThreads`: threads OpenJPEG may use for one frame; 0 means one per processor.
-    explicit DJPEG2KCodecParameter(J2KLibrary library = J2KLibrary::Grok, int numberOfThreads = 0);
+    explicit DJPEG2KCodecParameter(J2KLibrary library = J2KLibrary::OpenJpeg, int numberOfThreads = 0);
 
     J2KLibrary library() const { return _library; }
     int numberOfThreads() const { return _numberOfThreads; }

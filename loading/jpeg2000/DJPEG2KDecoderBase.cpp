@@ -19,7 +19,7 @@ namespace {
 struct Encapsulated {
     FrameGeometry geometry;
     Uint32 numberOfFrames = 1;
-    J2KLibrary library = J2KLibrary::Grok;
+    J2KLibrary library = J2KLibrary::OpenJpeg;
     int threads = 0;
 };
 

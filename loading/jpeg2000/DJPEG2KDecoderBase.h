@@ -3,7 +3,7 @@
 #include <dcmtk/dcmdata/dccodec.h>
 
 // A DCMTK decoder for JPEG 2000 encapsulated pixel data, on Grok or OpenJPEG (the codec
-// parameter's library; Grok when the parameter is not a DJPEG2KCodecParameter): 8- and 16-bit
+// parameter's library; OpenJPEG when the parameter is not a DJPEG2KCodecParameter): 8- and 16-bit
 // samples, signed or unsigned, one or three components. Subclasses name the transfer
 // syntaxes they take. It decodes only; encoding is refused.
 class DJPEG2KDecoderBase : public DcmCodec {

@@ -28,7 +28,7 @@ std::string_view j2kLibraryName(J2KLibrary library) {
 
 J2KLibrary j2kLibraryFromEnvironment() {
     const char* name = std::getenv("QXVIEWER_J2K_DECODER");
-    return j2kLibraryNamed(name ? name : "").value_or(J2KLibrary::Grok);
+    return j2kLibraryNamed(name ? name : "").value_or(J2KLibrary::OpenJpeg);
 }
 
 bool decodeJ2KFrame(J2KLibrary library, const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry,

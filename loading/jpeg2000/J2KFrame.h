@@ -26,7 +26,8 @@ std::optional<J2KLibrary> j2kLibraryNamed(std::string_view name);
 std::string_view j2kLibraryName(J2KLibrary library);
 
 // The library chosen by the environment variable QXVIEWER_J2K_DECODER ("grok" or "openjpeg"),
-// Grok when it is unset or names neither (Grok decodes these frames faster on these machines).
+// OpenJPEG when it is unset or names neither: on these machines Grok opened a JPEG 2000 series
+// no faster (docs/ARCHITECTURE.md has the figures).
 J2KLibrary j2kLibraryFromEnvironment();
 
 // Decodes a JPEG 2000 codestream (raw or in a JP2 box) with `library` into `out`, which holds

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 // The checks every JPEG 2000 frame passes whichever library decodes it, and the one way its

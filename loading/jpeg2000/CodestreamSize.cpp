@@ -32,8 +32,8 @@ std::optional<CodestreamSize> sizeOfCodestream(const std::uint8_t* s, std::size_
     return CodestreamSize{xEnd - x0, yEnd - y0, across * down};
 }
 
-}  // namespace
-
+// The codestream itself: the stream, or the content of a JP2 file's "jp2c" box; none when the
+// stream is neither or its boxes do not fit it.
 std::optional<std::span<const std::uint8_t>> codestreamBytes(const std::uint8_t* stream, std::size_t size) {
     if (!stream)
         return std::nullopt;
@@ -63,6 +63,8 @@ std::optional<std::span<const std::uint8_t>> codestreamBytes(const std::uint8_t*
     }
     return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<CodestreamSize> codestreamSize(const std::uint8_t* stream, std::size_t size) {
     const auto bytes = codestreamBytes(stream, size);

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 
 // What a JPEG 2000 stream's SIZ marker claims, read before the decoder sees the stream: a
 // library's header reading allocates for whatever image and tiling the marker claims (OpenJPEG
@@ -19,10 +18,6 @@ struct CodestreamSize {
 // does not begin as one does, or when its numbers contradict each other (an image offset
 // outside the first tile, a tile of no pixels).
 std::optional<CodestreamSize> codestreamSize(const std::uint8_t* stream, std::size_t size);
-
-// The codestream itself: the stream, or the content of a JP2 file's "jp2c" box; none when the
-// stream is neither or its boxes do not fit it.
-std::optional<std::span<const std::uint8_t>> codestreamBytes(const std::uint8_t* stream, std::size_t size);
 
 struct TileParts {
     // Whether every tile-part's index lies below the count of its tile's parts that its SOT

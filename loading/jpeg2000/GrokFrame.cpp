@@ -1,7 +1,6 @@
 #include "loading/jpeg2000/GrokFrame.h"
 
 #include "kit/core/Log.h"
-#include "loading/jpeg2000/CodestreamSize.h"
 #include "loading/jpeg2000/J2KFrameChecks.h"
 
 #include <grok.h>
@@ -74,19 +73,13 @@ J2KHeader grokHeader(const grk_image& image, const grk_header_info& info) {
 bool decodeGrokFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, void* out) {
     if (!stream || size == 0 || frameBytes(geometry) == 0 || !streamFitsFrame(stream, size, geometry))
         return false;
-    // The codestream alone, as DICOM stores it: of a JP2 file that wraps it anyway, Grok would
-    // also apply the boxes (a colour specification GDCM wrote took a colour image away from
-    // the samples every other decoder gives).
-    const auto codestream = codestreamBytes(stream, size);
-    if (!codestream)
-        return false;
     initialiseGrok();
     GrokMessages messages;
     const HeardMessages heard(messages);
     // Grok only reads the buffer; its parameters take it as writable.
     grk_stream_params input{};
-    input.buf = const_cast<std::uint8_t*>(codestream->data());
-    input.len = codestream->size();
+    input.buf = const_cast<std::uint8_t*>(stream);
+    input.len = size;
     grk_decompress_core_params parameters;
     grk_decompress_set_default_params(&parameters);
     const std::unique_ptr<grk_codec, CodecUnref> codec(grk_decompress_init(&input, &parameters));

@@ -3,8 +3,7 @@
 #include "loading/jpeg2000/J2KFrame.h"
 
 // decodeJ2KFrame with Grok. Grok's thread pool is process-wide (grk_initialize, once); it is made
-// of one thread, so that every frame decodes on its caller's thread: the loader decodes one file
-// per worker, and on a single 512 x 512 frame Grok's own second thread made the decode slower,
-// not faster (see docs/ARCHITECTURE.md). Its messages are process-wide too: each decode hears
-// those of its own thread.
+// of one thread, so that every frame decodes on its caller's thread, as the loader's workers
+// decode one file each (docs/ARCHITECTURE.md has the measurements). Its messages are
+// process-wide too: each decode hears those of its own thread.
 bool decodeGrokFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, void* out);

@@ -5,15 +5,16 @@
 # face streams they did not write themselves. A folder is written beside its final name and
 # renamed when complete: an interrupted run leaves nothing that looks finished.
 #
-# Usage: series_fixtures.sh <make_ct_series> <folder for the series>
+# Usage: series_fixtures.sh <make_ct_series> <htj2k_series_writer> <folder for the series>
 set -eu
 
-[ $# -eq 2 ] || { echo "usage: series_fixtures.sh <make_ct_series> <folder>" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: series_fixtures.sh <make_ct_series> <htj2k_series_writer> <folder>" >&2; exit 2; }
 MAKE_CT_SERIES=$1
-ROOT=$2
+HTJ2K_WRITER=$2
+ROOT=$3
 SLICES=361
 
-for tool in dcmcjpls gdcmconv; do
+for tool in dcmcjpls gdcmconv grk_compress; do
     command -v "$tool" >/dev/null ||
         { echo "series_fixtures: $tool not found; run scripts/bootstrap-bench" >&2; exit 1; }
 done
@@ -44,3 +45,4 @@ if [ ! -d "$ROOT/uncompressed" ]; then
 fi
 convert jpeg-ls dcmcjpls
 convert jpeg2000 gdcmconv --j2k
+convert htj2k "$HTJ2K_WRITER"

@@ -1,7 +1,8 @@
-// libFuzzer harness: one JPEG 2000 fragment as the DICOM codec hands it to OpenJPEG. The first
+// libFuzzer harness: one JPEG 2000 fragment as the DICOM codec hands it to the library that
+// QXVIEWER_J2K_DECODER names (OpenJPEG by default). The first
 // four bytes give the frame the data set would describe (rows and columns 1 to 256, one or
 // three samples, 8 or 16 bits), the rest is the codestream.
-#include "loading/jpeg2000/OpenJpegFrame.h"
+#include "loading/jpeg2000/J2KFrame.h"
 
 #include <QLoggingCategory>
 
@@ -21,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  static_cast<std::uint16_t>(data[2] & 1 ? 3 : 1),
                                  static_cast<std::uint16_t>(data[3] & 1 ? 16 : 8)};
     std::vector<std::uint8_t> frame(frameBytes(geometry));
-    decodeJ2KFrame(data + 4, size - 4, geometry, 1, frame.data());
+    decodeJ2KFrame(j2kLibraryFromEnvironment(), data + 4, size - 4, geometry, 1, frame.data());
     return 0;
 }

@@ -48,6 +48,10 @@ QByteArray acceptedSeries() {
     QByteArrayList ranges;
     for (const E_TransferSyntax xfer : decodedEncapsulatedSyntaxes())
         ranges << range + DcmXfer(xfer).getXferID();
+    // The High-Throughput JPEG 2000 syntaxes are UIDs only, newer than the toolkit: a part comes
+    // as a file's bytes and is read as any file is.
+    for (const std::string_view uid : decodedHtj2kSyntaxes())
+        ranges << range + QByteArray(uid.data(), static_cast<qsizetype>(uid.size()));
     ranges << range + DcmXfer(EXS_LittleEndianExplicit).getXferID();
     ranges << range + "*; q=0.5";
     return ranges.join(", ");

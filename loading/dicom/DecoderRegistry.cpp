@@ -63,3 +63,21 @@ std::vector<E_TransferSyntax> decodedEncapsulatedSyntaxes() {
         syntaxes.push_back(row.xfer);
     return syntaxes;
 }
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kHtj2kSyntaxes{
+    "1.2.840.10008.1.2.4.201", "1.2.840.10008.1.2.4.202", "1.2.840.10008.1.2.4.203"};
+
+}  // namespace
+
+bool ensureHtj2kDecoderRegistered(std::string_view uid) {
+    if (std::find(kHtj2kSyntaxes.begin(), kHtj2kSyntaxes.end(), uid) == kHtj2kSyntaxes.end())
+        return false;
+    registerOnce<DJPEG2KDecoderRegistration>();
+    return true;
+}
+
+std::vector<std::string_view> decodedHtj2kSyntaxes() {
+    return {kHtj2kSyntaxes.begin(), kHtj2kSyntaxes.end()};
+}

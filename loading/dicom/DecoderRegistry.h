@@ -2,6 +2,7 @@
 
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include <string_view>
 #include <vector>
 
 // Makes sure the decoders of the syntax's family (JPEG-LS, JPEG 2000, the JPEG processes
@@ -17,3 +18,12 @@
 // JPEG-LS before the lossy and older JPEG processes): what a peer is offered before it is
 // asked to transcode to the native syntaxes.
 std::vector<E_TransferSyntax> decodedEncapsulatedSyntaxes();
+
+// The High-Throughput JPEG 2000 syntaxes (lossless, lossless RPCL, lossless or lossy), which
+// DCMTK 3.6.7 does not know: it reads their data sets as explicit little endian, and their
+// frames go to the JPEG 2000 decoder directly (DJPEG2KDecoderRegistration::decodeFrame).
+// Whether `uid` is one of them; registers that decoder when it is, as above.
+[[nodiscard]] bool ensureHtj2kDecoderRegistered(std::string_view uid);
+
+// Their UIDs, best kept first, as decodedEncapsulatedSyntaxes.
+std::vector<std::string_view> decodedHtj2kSyntaxes();

@@ -2,6 +2,7 @@
 
 #include "kit/core/Log.h"
 #include "loading/dicom/RleFrame.h"
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 #include "loading/series/SliceArena.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -208,7 +209,9 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
     OFString modelName;
     const bool grey = dataset.findAndGetOFString(DCM_PhotometricInterpretation, modelName).good() &&
                       (modelName == "MONOCHROME2" || modelName == "MONOCHROME1");
-    if (!grey && !decodes(pixels.getDecompressedColorModel(&dataset, modelName)))
+    const bool htj2k = !layout.htj2kName.isEmpty();
+    if (!grey && !decodes(htj2k ? DJPEG2KDecoderRegistration::decompressedColorModel(&dataset, modelName)
+                                : pixels.getDecompressedColorModel(&dataset, modelName)))
         return;
     const auto row = std::find_if(kColorModels.begin(), kColorModels.end(),
                                   [&](const ColorModelRow& r) { return r.name == modelName.c_str(); });
@@ -217,8 +220,10 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
 
     const std::size_t n = static_cast<std::size_t>(layout.width * layout.height);
     const std::size_t need = row->model == ColorModel::Rgb ? 3 * n : n * (layout.bitsAllocated / 8);
-    Uint32 frameSize = 0;
-    if (pixels.getUncompressedFrameSize(&dataset, frameSize).bad() ||
+    // The toolkit knows no frame size for pixel data it takes for uncompressed but finds
+    // encapsulated.
+    Uint32 frameSize = htj2k ? static_cast<Uint32>(expectedFrameBytes(dataset, layout)) : 0;
+    if ((!htj2k && pixels.getUncompressedFrameSize(&dataset, frameSize).bad()) ||
         frameSize != expectedFrameBytes(dataset, layout) || frameSize < need || n == 0 ||
         (row->model == ColorModel::Rgb && layout.bitsAllocated != 8))
         return;
@@ -231,7 +236,8 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
     dataset.findAndGetUint16(DCM_SamplesPerPixel, samplesPerPixel);
     const QString frames = count == 1 ? QString() : QStringLiteral("%1 frames of ").arg(count);
     const DcmXfer xfer(dataset.getOriginalXfer());
-    if (!xfer.isEncapsulated() && pixels.getLength() / frameSize < count) {
+    const bool encapsulated = xfer.isEncapsulated() || htj2k;
+    if (!encapsulated && pixels.getLength() / frameSize < count) {
         _problem = QStringLiteral("its pixel data hold %1 bytes, but %2%3 need %4")
                        .arg(pixels.getLength())
                        .arg(frames, pixelsText(layout, samplesPerPixel))
@@ -241,18 +247,20 @@ PixelFrames::PixelFrames(DcmDataset& dataset, const PixelLayout& layout, std::ui
     DcmPixelSequence* sequence = nullptr;
     E_TransferSyntax original = EXS_Unknown;
     const DcmRepresentationParameter* parameter = nullptr;
-    if (xfer.isEncapsulated()) {
+    if (encapsulated) {
         pixels.getOriginalRepresentationKey(original, parameter);
         pixels.getEncapsulatedRepresentation(original, parameter, sequence);
     }
     // The first item is the offset table.
-    if (xfer.isEncapsulated() && (!sequence || sequence->card() <= count)) {
+    if (encapsulated && (!sequence || sequence->card() <= count)) {
         _problem = QStringLiteral("its compressed pixel data hold %1 fragments, fewer than its %2 frames")
                        .arg(sequence && sequence->card() > 0 ? sequence->card() - 1 : 0)
                        .arg(count);
         return;
     }
     _pixels = &pixels;
+    if (htj2k)
+        _htj2kFragments = sequence;
     if (original == EXS_RLELossless) {
         _rleFragments = sequence;
         _rleSegments = samplesPerPixel * (layout.bitsAllocated / 8u);
@@ -294,9 +302,11 @@ QString PixelFrames::rleDamage(std::uint32_t index, std::size_t segmentBytes) co
 // A damaged compressed stream is named with the decoder's reason.
 bool PixelFrames::decodes(const OFCondition& status) {
     const DcmXfer xfer(_dataset.getOriginalXfer());
-    if (status.bad() && xfer.isEncapsulated())
+    const bool htj2k = !_layout.htj2kName.isEmpty();
+    if (status.bad() && (xfer.isEncapsulated() || htj2k))
         _problem = QStringLiteral("its %1 pixel data could not be decoded: %2")
-                       .arg(QString::fromLatin1(xfer.getXferName()), QString::fromLatin1(status.text()));
+                       .arg(htj2k ? _layout.htj2kName : QString::fromLatin1(xfer.getXferName()),
+                            QString::fromLatin1(status.text()));
     return status.good();
 }
 
@@ -322,8 +332,12 @@ VoxelBuffer PixelFrames::decode(std::uint32_t index, const std::optional<PixelLa
     const auto decodeInto = [&](char* memory) {
         OFString decodedModel;
         Uint32 fragment = _nextFragment;
-        const bool good = decodes(_pixels->getUncompressedFrame(&_dataset, index, fragment, memory, _bufferSize,
-                                                                decodedModel, _cache.get())) &&
+        const OFCondition status =
+            _htj2kFragments ? DJPEG2KDecoderRegistration::decodeFrame(_htj2kFragments, &_dataset, index, fragment,
+                                                                      memory, _bufferSize, decodedModel)
+                            : _pixels->getUncompressedFrame(&_dataset, index, fragment, memory, _bufferSize,
+                                                            decodedModel, _cache.get());
+        const bool good = decodes(status) &&
                           decodedModel == _colorModel.toLatin1().constData();
         // The next frame's first fragment, when this one was decoded.
         _nextFragment = good ? fragment : 0;

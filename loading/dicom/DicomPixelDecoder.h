@@ -29,6 +29,9 @@ struct PixelLayout {
     };
     // Present only when both RescaleSlope and RescaleIntercept are.
     std::optional<Rescale> rescale;
+    // The name of the High-Throughput JPEG 2000 syntax the pixel data are in, which the toolkit
+    // reads as explicit little endian; empty for every syntax it knows.
+    QString htj2kName = {};
 };
 
 // The frames of a data set's pixel data, decompressed through the toolkit's codec list: signed
@@ -76,6 +79,8 @@ private:
     bool _monochrome1 = false;
     std::uint32_t _bufferSize = 0;
     std::uint32_t _nextFragment = 0;
+    // High-Throughput JPEG 2000 data, whose frames go to the JPEG 2000 decoder directly.
+    DcmPixelSequence* _htj2kFragments = nullptr;
     // RLE Lossless data, whose frames are checked before the toolkit decodes them.
     DcmPixelSequence* _rleFragments = nullptr;
     std::uint32_t _rleSegments = 0;

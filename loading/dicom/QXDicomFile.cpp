@@ -175,12 +175,14 @@ std::shared_ptr<QXDicomFile> QXDicomFile::readHeader(DcmFileFormat& file, DcmIte
     record->_xferKeyword = fromAscii(names.keyword);
     qCDebug(qxLoading, "xferID: %s name: %s keyword: %s", qPrintable(record->_xfer), qPrintable(record->_xferName),
             qPrintable(record->_xferKeyword));
-    if (declaresUnknown || !ensureDecodersRegistered(xfer))
+    const bool htj2k = declaresUnknown && ensureHtj2kDecoderRegistered(uid);
+    if (declaresUnknown ? !htj2k : !ensureDecodersRegistered(xfer))
         record->_pixelProblem = QStringLiteral("%1 is not supported").arg(record->_xferName);
 
     Uint16 pixelRepresentation = 0;
     dataset.findAndGetUint16(DCM_PixelRepresentation, pixelRepresentation);
-    layout = PixelLayout{columns, rows, bitsAllocated, bitsStored, pixelRepresentation == 1, std::nullopt};
+    layout = PixelLayout{columns, rows, bitsAllocated, bitsStored, pixelRepresentation == 1, std::nullopt,
+                         htj2k ? record->_xferName : QString()};
     return record;
 }
 

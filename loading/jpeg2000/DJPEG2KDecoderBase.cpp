@@ -2,7 +2,7 @@
 
 #include "loading/codec/FrameFragments.h"
 #include "loading/jpeg2000/DJPEG2KCodecParameter.h"
-#include "loading/jpeg2000/OpenJpegFrame.h"
+#include "loading/jpeg2000/J2KFrame.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcerror.h>
@@ -13,12 +13,15 @@
 namespace {
 
 struct Encapsulated : EncapsulatedImage {
+    J2KLibrary library = J2KLibrary::OpenJpeg;
     int threads = 0;
 };
 
 OFCondition readEncapsulated(DcmItem& dataset, const DcmCodecParameter* parameter, Encapsulated& out) {
-    if (const auto* p = dynamic_cast<const DJPEG2KCodecParameter*>(parameter))
+    if (const auto* p = dynamic_cast<const DJPEG2KCodecParameter*>(parameter)) {
+        out.library = p->library();
         out.threads = p->numberOfThreads();
+    }
     return readEncapsulatedImage(dataset, out);
 }
 
@@ -30,11 +33,12 @@ OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image,
     if (const OFCondition status = findFrameStream(sequence, image.numberOfFrames, frameNo, startFragment, stream);
         status.bad())
         return status;
-    return decodeJ2KFrame(stream.data, stream.size, image.geometry, image.threads, out) ? EC_Normal
-                                                                                          : EC_CannotChangeRepresentation;
+    return decodeJ2KFrame(image.library, stream.data, stream.size, image.geometry, image.threads, out)
+               ? EC_Normal
+               : EC_CannotChangeRepresentation;
 }
 
-// OpenJPEG undoes the colour transform of a YBR_RCT or YBR_ICT stream.
+// The decoders undo the colour transform of a YBR_RCT or YBR_ICT stream.
 OFString decodedColorModel(DcmItem& dataset) {
     OFString photometric;
     dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);

@@ -2,7 +2,8 @@
 
 #include "loading/codec/DecodeOnlyCodec.h"
 
-// A DCMTK decoder for JPEG 2000 encapsulated pixel data, on OpenJPEG: 8- and 16-bit
+// A DCMTK decoder for JPEG 2000 encapsulated pixel data, on Grok or OpenJPEG (the codec
+// parameter's library; OpenJPEG when the parameter is not a DJPEG2KCodecParameter): 8- and 16-bit
 // samples, signed or unsigned, one or three components. Subclasses name the transfer
 // syntaxes they take. It decodes only; encoding is refused.
 class DJPEG2KDecoderBase : public DecodeOnlyCodec {

@@ -3,6 +3,8 @@
 #include "loading/jpeg2000/DJPEG2KCodecParameter.h"
 #include "loading/jpeg2000/DJPEG2KDecoder.h"
 
+#include <dcmtk/dcmdata/dcerror.h>
+
 #include <memory>
 
 namespace {
@@ -20,11 +22,11 @@ std::unique_ptr<Registered>& registered() {
 
 }  // namespace
 
-void DJPEG2KDecoderRegistration::registerCodecs() {
+void DJPEG2KDecoderRegistration::registerCodecs(J2KLibrary library) {
     auto& r = registered();
     if (r)
         return;
-    r = std::make_unique<Registered>();
+    r = std::make_unique<Registered>(Registered{DJPEG2KCodecParameter(library), {}});
     if (DcmCodecList::registerCodec(&r->decoder, nullptr, &r->parameter).bad())
         r.reset();
 }
@@ -35,4 +37,21 @@ void DJPEG2KDecoderRegistration::cleanup() {
         return;
     DcmCodecList::deregisterCodec(&r->decoder);
     r.reset();
+}
+
+OFCondition DJPEG2KDecoderRegistration::decodeFrame(DcmPixelSequence* fragments, DcmItem* dataset, Uint32 frameNo,
+                                                    Uint32& startFragment, void* buffer, Uint32 bufferSize,
+                                                    OFString& colorModel) {
+    const auto& r = registered();
+    if (!r)
+        return EC_IllegalCall;
+    return r->decoder.decodeFrame(nullptr, fragments, &r->parameter, dataset, frameNo, startFragment, buffer,
+                                  bufferSize, colorModel);
+}
+
+OFCondition DJPEG2KDecoderRegistration::decompressedColorModel(DcmItem* dataset, OFString& colorModel) {
+    const auto& r = registered();
+    if (!r)
+        return EC_IllegalCall;
+    return r->decoder.determineDecompressedColorModel(nullptr, nullptr, &r->parameter, dataset, colorModel);
 }

@@ -1,7 +1,7 @@
 #include "loading/jpeg2000/OpenJpegFrame.h"
 
 #include "kit/core/Dispatch.h"
-#include "loading/jpeg2000/CodestreamSize.h"
+#include "loading/jpeg2000/J2KFrameChecks.h"
 
 #include "kit/core/Log.h"
 
@@ -81,72 +81,45 @@ bool isJp2(const std::uint8_t* stream, std::size_t size) {
     return size >= signature.size() && std::equal(signature.begin(), signature.end(), stream);
 }
 
-// Whether the stream's header describes the frame the data set expects: its size, its number
-// of components, whole-resolution components (no subsampling) whose precision fits the
-// allocated bits, and no more decomposition levels than the tiles have room for (the
-// OpenJPEG encoder refuses to write more; a damaged COD marker that claims 32 read its
-// packets as garbage without a word).
-bool headerMatches(const opj_image_t& image, const opj_codestream_info_v2_t& info, const FrameGeometry& geometry) {
-    if (image.numcomps != geometry.samplesPerPixel || image.x1 < image.x0 || image.y1 < image.y0 ||
-        image.x1 - image.x0 != geometry.columns || image.y1 - image.y0 != geometry.rows)
-        return false;
-    if (!info.m_default_tile_info.tccp_info)
-        return false;
-    const OPJ_UINT32 tileSide = std::min({info.tdx, info.tdy, geometry.columns, geometry.rows});
+J2KHeader openJpegHeader(const opj_image_t& image, const opj_codestream_info_v2_t& info) {
+    J2KHeader header{std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, info.tdx, info.tdy, {}};
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
         const opj_image_comp_t& component = image.comps[c];
-        const OPJ_UINT32 resolutions = info.m_default_tile_info.tccp_info[c].numresolutions;
-        if (component.dx != 1 || component.dy != 1 || component.w != geometry.columns ||
-            component.h != geometry.rows || component.prec < 1 || component.prec > geometry.bitsAllocated ||
-            resolutions < 1 || resolutions > 32 || (OPJ_UINT64{1} << (resolutions - 1)) > tileSide)
-            return false;
+        header.components.push_back({component.dx, component.dy, component.w, component.h, component.prec,
+                                     info.m_default_tile_info.tccp_info[c].numresolutions});
     }
-    return true;
+    return header;
 }
 
 // The bytes of one sample of the component in a decoded tile: 1 up to 8 bits of precision,
 // 2 above (headerMatches allows no more than 16).
 std::size_t sampleBytes(const opj_image_comp_t& component) { return component.prec <= 8 ? 1 : 2; }
 
-// Copies one decoded tile (one plane per component, of samples in the machine's order, signed
-// as the component is) into the frame, interleaved by pixel.
-template <typename Sample>
-void placeTile(const std::uint8_t* tile, const opj_image_t& image, std::uint32_t columns, std::uint32_t x0,
-               std::uint32_t y0, std::uint32_t width, std::uint32_t height, Sample* out) {
-    const std::size_t components = image.numcomps;
-    const std::size_t tilePixels = std::size_t{width} * height;
+// Lays one decoded tile (one plane per component, of samples in the machine's order, signed
+// as the component is) into the frame.
+void placeTile(const std::uint8_t* tile, const opj_image_t& image, const FrameGeometry& geometry,
+               const FrameRegion& region, void* out) {
     const std::uint8_t* plane = tile;
-    for (std::size_t c = 0; c < components; ++c) {
+    for (std::uint32_t c = 0; c < image.numcomps; ++c) {
         const opj_image_comp_t& component = image.comps[c];
-        for (std::uint32_t y = 0; y < height; ++y) {
-            Sample* row = out + ((std::size_t{y0} + y) * columns + x0) * components + c;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::size_t i = std::size_t{y} * width + x;
-                std::int32_t v = 0;
-                if (sampleBytes(component) == 1) {
-                    const std::uint8_t byte = plane[i];
-                    v = component.sgnd ? static_cast<std::int8_t>(byte) : byte;
-                } else {
-                    std::uint16_t word = 0;
-                    std::memcpy(&word, plane + 2 * i, 2);
-                    v = component.sgnd ? static_cast<std::int16_t>(word) : word;
-                }
-                row[x * components] = static_cast<Sample>(v);
-            }
-        }
-        plane += tilePixels * sampleBytes(component);
+        const auto read = [&](std::uint32_t x, std::uint32_t y) -> std::int32_t {
+            const std::size_t i = std::size_t{y} * region.width + x;
+            if (sampleBytes(component) == 1)
+                return component.sgnd ? static_cast<std::int8_t>(plane[i]) : plane[i];
+            std::uint16_t word = 0;
+            std::memcpy(&word, plane + 2 * i, 2);
+            return component.sgnd ? static_cast<std::int16_t>(word) : word;
+        };
+        placeComponent(geometry, region, c, read, out);
+        plane += std::size_t{region.width} * region.height * sampleBytes(component);
     }
 }
 
 }  // namespace
 
-bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, int threads,
-                    void* out) {
-    if (!stream || size == 0 || frameBytes(geometry) == 0)
-        return false;
-    // Before OpenJPEG allocates for what the stream claims: the data set's size, no other.
-    const std::optional<CodestreamSize> claimed = codestreamSize(stream, size);
-    if (!claimed || claimed->width != geometry.columns || claimed->height != geometry.rows)
+bool decodeOpenJpegFrame(const std::uint8_t* stream, std::size_t size, const FrameGeometry& geometry, int threads,
+                         void* out) {
+    if (!stream || size == 0 || frameBytes(geometry) == 0 || !streamFitsFrame(stream, size, geometry))
         return false;
     MemoryStream memory{stream, size, 0};
     const std::unique_ptr<opj_stream_t, StreamDeleter> input(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
@@ -180,7 +153,7 @@ bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeo
     if (!readHeader || !image || messages.error)
         return false;
     const std::unique_ptr<opj_codestream_info_v2_t, InfoDeleter> info(opj_get_cstr_info(codec.get()));
-    if (!info || !headerMatches(*image, *info, geometry))
+    if (!info || !info->m_default_tile_info.tccp_info || !headerMatches(openJpegHeader(*image, *info), geometry))
         return false;
 
     // Tile by tile, so that every tile of the grid is seen decoded exactly once: a stream whose
@@ -211,15 +184,10 @@ bool decodeJ2KFrame(const std::uint8_t* stream, std::size_t size, const FrameGeo
         if (bytes < need || !opj_decode_tile_data(codec.get(), index, tile.data(), bytes, input.get()) ||
             messages.error)
             return false;
-        const auto place = [&](auto* samples) {
-            placeTile(tile.data(), *image, geometry.columns, static_cast<std::uint32_t>(left),
-                      static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(height), samples);
-        };
-        if (geometry.bitsAllocated == 16)
-            place(static_cast<std::uint16_t*>(out));
-        else
-            place(static_cast<std::uint8_t*>(out));
+        placeTile(tile.data(), *image, geometry,
+                  {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(width),
+                   static_cast<std::uint32_t>(height)},
+                  out);
         decoded[index] = true;
         ++count;
     }

@@ -3,6 +3,7 @@
 #include "loading/dicom/QXDicomFile.h"
 
 #include "DicomFixture.h"
+#include "J2KFixture.h"
 #include "../support/PydicomFiles.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,7 @@ TEST_F(CompressedSyntax, SyntaxesWithoutADecoderAreRefusedByName) {
         // Newer than the toolkit, which reads the data set as it guesses.
         {"1.2.840.10008.1.2.4.110", "JPEG XL Lossless is not supported"},
         {"1.2.840.10008.1.2.4.112", "JPEG XL is not supported"},
-        {"1.2.840.10008.1.2.4.201", "High-Throughput JPEG 2000 (Lossless Only) is not supported"},
+        {"1.2.840.10008.1.2.4.111", "JPEG XL JPEG Recompression is not supported"},
         // Known to the toolkit, without a decoder.
         {"1.2.840.10008.1.2.4.100", "MPEG2 Main Profile @ Main Level is not supported"},
         {"1.2.840.10008.1.2.4.102", "MPEG-4 AVC/H.264 High Profile / Level 4.1 is not supported"},
@@ -278,6 +279,113 @@ TEST_F(CompressedSyntax, SyntaxesWithoutADecoderAreRefusedByName) {
         EXPECT_FALSE(record->data());
         EXPECT_EQ(record->xfer(), QLatin1String(c.uid));
         EXPECT_EQ(record->pixelProblem(), QLatin1String(c.problem));
+    }
+}
+
+// JPEG 2000, classic and High-Throughput, through the reader with each library: the codec's
+// JPEG 2000 syntaxes and the High-Throughput ones that DCMTK 3.6.7 reads as explicit little
+// endian, named by the meta header.
+class Jpeg2000Syntaxes : public CompressedSyntax, public ::testing::WithParamInterface<J2KLibrary> {
+protected:
+    const j2k::LibraryInUse library{GetParam()};
+
+    // The file of `values` in `layout`, its one frame written by `encoder` ("openjpeg", "grok",
+    // "grok-ht" or "gdcm") and declared in `uid`.
+    std::shared_ptr<QXDicomFile> readEncoded(const CodecLayout& l, const std::vector<int>& values, const char* encoder,
+                                             const char* uid) {
+        const QString file = path(QStringLiteral("j%1.dcm").arg(++count).toLatin1().constData());
+        const std::string_view name = encoder;
+        if (name == "gdcm") {
+            const QString plain = path(QStringLiteral("plain%1.dcm").arg(count).toLatin1().constData());
+            EXPECT_TRUE(fixture::write(plain, codecImage(l), storedSamples(l, values)));
+            EXPECT_EQ(QProcess::execute(QStringLiteral("gdcmconv"), {QStringLiteral("--j2k"), plain, file}), 0);
+        } else {
+            const j2k::Image image{37, 23, 1, l.bitsStored, l.isSigned, values};
+            const auto stream = name == "openjpeg" ? j2k::encode(image) : j2k::encodeWithGrok(image, name == "grok-ht");
+            EXPECT_TRUE(j2k::write(file, codecImage(l), stream));
+        }
+        if (std::string_view(uid) != UID_JPEG2000LosslessOnlyTransferSyntax) {
+            EXPECT_TRUE(fixture::declareSyntax(file, uid));
+        }
+        return QXDicomFile::initWithDCMFile3(file);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Jpeg2000Syntaxes, ::testing::ValuesIn(j2k::kLibraries), j2k::libraryName);
+
+constexpr const char* kHtj2kLossless = "1.2.840.10008.1.2.4.201";
+
+// Lossless streams of every encoder at hand give the very voxels of the uncompressed file.
+TEST_P(Jpeg2000Syntaxes, LosslessStreamsOfEveryEncoderGiveTheUncompressedVoxels) {
+    const struct {
+        const char* encoder;
+        const char* uid;
+    } streams[] = {
+        {"openjpeg", UID_JPEG2000LosslessOnlyTransferSyntax},
+        {"grok", UID_JPEG2000LosslessOnlyTransferSyntax},
+        {"gdcm", UID_JPEG2000LosslessOnlyTransferSyntax},
+        {"grok-ht", kHtj2kLossless},
+        {"grok-ht", "1.2.840.10008.1.2.4.202"},
+        {"grok-ht", "1.2.840.10008.1.2.4.203"},
+    };
+    const CodecLayout layouts[] = {{8, 8, false}, {16, 12, false}, {16, 12, true}, {16, 16, true}};
+    for (const auto& l : layouts)
+        for (const auto& c : streams) {
+            SCOPED_TRACE(std::string(c.encoder) + " " + c.uid + " " + std::to_string(l.bitsStored) +
+                         (l.isSigned ? " signed" : " unsigned"));
+            const auto values = noisePattern(l);
+            const auto plain = read(l, values, EXS_LittleEndianExplicit);
+            const auto record = readEncoded(l, values, c.encoder, c.uid);
+            ASSERT_TRUE(plain && plain->data());
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->xfer(), QLatin1String(c.uid));
+            ASSERT_TRUE(record->data()) << record->pixelProblem().toStdString();
+            EXPECT_EQ(*record->data(), *plain->data());
+        }
+}
+
+TEST_P(Jpeg2000Syntaxes, HighThroughputMultiFrameFilesGiveEachFrame) {
+    const CodecLayout l{16, 12, true};
+    const std::vector<int> first = noisePattern(l);
+    const std::vector<std::vector<int>> frames{first, {first.rbegin(), first.rend()}};
+    std::vector<std::vector<std::uint8_t>> streams;
+    for (const auto& values : frames)
+        streams.push_back(j2k::encodeWithGrok({37, 23, 1, l.bitsStored, l.isSigned, values}, true));
+    const QString file = path("multi.dcm");
+    auto attributes = codecImage(l);
+    attributes.push_back({DCM_NumberOfFrames, "2"});
+    ASSERT_TRUE(j2k::writeFrames(file, attributes, streams));
+    ASSERT_TRUE(fixture::declareSyntax(file, kHtj2kLossless));
+    const auto records = QXDicomFile::readFrames(file);
+    ASSERT_EQ(records.size(), 2u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto plain = read(l, frames[k], EXS_LittleEndianExplicit);
+        ASSERT_TRUE(records[k]->data()) << records[k]->pixelProblem().toStdString();
+        EXPECT_EQ(*records[k]->data(), *plain->data());
+    }
+}
+
+// A High-Throughput stream broken off, and pixel data that are no JPEG 2000 at all under a
+// High-Throughput syntax, are refused with the syntax's name.
+TEST_P(Jpeg2000Syntaxes, DamagedHighThroughputStreamsAreRefusedByName) {
+    const CodecLayout l{16, 16, true};
+    const QString broken = path("broken.dcm");
+    const j2k::Image image{37, 23, 1, l.bitsStored, l.isSigned, noisePattern(l)};
+    ASSERT_TRUE(j2k::write(broken, codecImage(l), j2k::encodeWithGrok(image, true)));
+    ASSERT_TRUE(truncateLastFragment(broken));
+    ASSERT_TRUE(fixture::declareSyntax(broken, kHtj2kLossless));
+    const QString rle = path("rle.dcm");
+    ASSERT_TRUE(fixture::write(rle, codecImage(l), storedSamples(l, noisePattern(l)), EXS_RLELossless));
+    ASSERT_TRUE(fixture::declareSyntax(rle, kHtj2kLossless));
+    for (const QString& file : {broken, rle}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto record = QXDicomFile::initWithDCMFile3(file);
+        ASSERT_TRUE(record);
+        EXPECT_FALSE(record->data());
+        EXPECT_TRUE(record->pixelProblem().startsWith(
+            QStringLiteral("its High-Throughput JPEG 2000 (Lossless Only) pixel data could not be decoded: ")))
+            << record->pixelProblem().toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "loading/jpeg2000/DJPEG2KDecoder.h"
 #include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
 #include "../support/PydicomFiles.h"
+#include "J2KFixture.h"
 
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dctk.h>
@@ -41,14 +42,17 @@ std::vector<Uint8> nativePixels(DcmDataset& dataset) {
     return {bytes, bytes + count};
 }
 
-class DJPEG2KDecoderTest : public ::testing::Test {
+// The codec, its frames decoded by the library of the test's parameter.
+class DJPEG2KDecoderTest : public ::testing::TestWithParam<J2KLibrary> {
 protected:
-    static void SetUpTestSuite() { DJPEG2KDecoderRegistration::registerCodecs(); }
-    static void TearDownTestSuite() { DJPEG2KDecoderRegistration::cleanup(); }
+    void SetUp() override { DJPEG2KDecoderRegistration::registerCodecs(GetParam()); }
+    void TearDown() override { DJPEG2KDecoderRegistration::cleanup(); }
 };
 
+INSTANTIATE_TEST_SUITE_P(Libraries, DJPEG2KDecoderTest, ::testing::ValuesIn(j2k::kLibraries), j2k::libraryName);
+
 // Hashes of the pixel data that GDCM's `gdcmconv --raw` writes for the same files.
-TEST_F(DJPEG2KDecoderTest, DecodesLikeGdcm) {
+TEST_P(DJPEG2KDecoderTest, DecodesLikeGdcm) {
     const struct {
         const char* file;
         const char* colorModel;
@@ -82,7 +86,7 @@ TEST_F(DJPEG2KDecoderTest, DecodesLikeGdcm) {
     }
 }
 
-TEST_F(DJPEG2KDecoderTest, BrokenStreamFailsCleanly) {
+TEST_P(DJPEG2KDecoderTest, BrokenStreamFailsCleanly) {
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(pydicomFile("JPEG2000-embedded-sequence-delimiter.dcm").toStdString().c_str()).good());
     OFCondition status;
@@ -96,6 +100,7 @@ TEST_F(DJPEG2KDecoderTest, BrokenStreamFailsCleanly) {
 class DJPEG2KFragmentsTest : public DJPEG2KDecoderTest {
 protected:
     void SetUp() override {
+        DJPEG2KDecoderTest::SetUp();
         DcmFileFormat source;
         ASSERT_TRUE(source.loadFile(pydicomFile("MR_small_jp2klossless.dcm").toStdString().c_str()).good());
         DcmElement* element = nullptr;
@@ -142,7 +147,9 @@ protected:
     std::vector<Uint8> expected;
 };
 
-TEST_F(DJPEG2KFragmentsTest, FramesSpanningFragments) {
+INSTANTIATE_TEST_SUITE_P(Libraries, DJPEG2KFragmentsTest, ::testing::ValuesIn(j2k::kLibraries), j2k::libraryName);
+
+TEST_P(DJPEG2KFragmentsTest, FramesSpanningFragments) {
     const std::size_t half = codestream.size() / 2 & ~std::size_t{1};
     const std::vector<Uint8> head(codestream.begin(), codestream.begin() + static_cast<std::ptrdiff_t>(half));
     const std::vector<Uint8> tail(codestream.begin() + static_cast<std::ptrdiff_t>(half), codestream.end());
@@ -170,7 +177,7 @@ TEST_F(DJPEG2KFragmentsTest, FramesSpanningFragments) {
     }
 }
 
-TEST_F(DJPEG2KFragmentsTest, StreamThatDoesNotFitTheHeaderFails) {
+TEST_P(DJPEG2KFragmentsTest, StreamThatDoesNotFitTheHeaderFails) {
     const struct {
         const char* name;
         DcmTagKey tag;
@@ -192,7 +199,7 @@ TEST_F(DJPEG2KFragmentsTest, StreamThatDoesNotFitTheHeaderFails) {
     EXPECT_TRUE(truncated.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad());
 }
 
-TEST_F(DJPEG2KDecoderTest, ChangesOnlyFromJpeg2000ToNativeSyntaxes) {
+TEST(DJPEG2KDecoder, ChangesOnlyFromJpeg2000ToNativeSyntaxes) {
     const DJPEG2KDecoder decoder;
     EXPECT_TRUE(decoder.canChangeCoding(EXS_JPEG2000LosslessOnly, EXS_LittleEndianExplicit));
     EXPECT_TRUE(decoder.canChangeCoding(EXS_JPEG2000, EXS_BigEndianExplicit));

@@ -1,12 +1,18 @@
 #pragma once
 
-// Small JPEG 2000 codestreams for the decoder's tests, encoded losslessly with OpenJPEG, and
-// DICOM files that carry one as their single encapsulated frame.
+// Small JPEG 2000 codestreams for the decoder's tests, encoded losslessly with OpenJPEG or with
+// Grok's own encoder (grk_compress, which also writes High-Throughput code-blocks), and DICOM
+// files that carry them as encapsulated frames.
 
 #include "DicomFixture.h"
+#include "loading/jpeg2000/DJPEG2KDecoderRegistration.h"
+
+#include <QTemporaryDir>
 
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+
+#include <gtest/gtest.h>
 
 #include <openjpeg.h>
 
@@ -96,28 +102,106 @@ inline std::vector<std::uint8_t> encode(const Image& image, const Coding& coding
     return encoded ? out.bytes : std::vector<std::uint8_t>();
 }
 
-// Writes a DICOM file whose pixel data are the codestream as one fragment of one frame.
-inline bool write(const QString& path, const std::vector<fixture::Attribute>& attributes,
-                  std::vector<std::uint8_t> codestream, E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
-    if (codestream.empty())
-        return false;
-    if (codestream.size() % 2)
-        codestream.push_back(0);
+// The codestream of a one-component image as Grok's grk_compress writes it, lossless, with
+// High-Throughput code-blocks when `highThroughput`; empty when the tool fails.
+inline std::vector<std::uint8_t> encodeWithGrok(const Image& image, bool highThroughput, const Coding& coding = {}) {
+    QTemporaryDir dir;
+    // Raw little-endian samples, two bytes each above 8 bits of precision.
+    QByteArray raw;
+    for (const int v : image.samples) {
+        raw.append(static_cast<char>(v & 0xFF));
+        if (image.precision > 8)
+            raw.append(static_cast<char>((v >> 8) & 0xFF));
+    }
+    QFile input(dir.filePath(QStringLiteral("image.rawl")));
+    if (image.components != 1 || !input.open(QIODevice::WriteOnly) || input.write(raw) != raw.size())
+        return {};
+    input.close();
+    const QString output = dir.filePath(QStringLiteral("image.j2k"));
+    QStringList arguments{QStringLiteral("-i"), input.fileName(), QStringLiteral("-o"), output, QStringLiteral("-F"),
+                          QStringLiteral("%1,%2,1,%3,%4")
+                              .arg(image.width)
+                              .arg(image.height)
+                              .arg(image.precision)
+                              .arg(image.isSigned ? QLatin1Char('s') : QLatin1Char('u')),
+                          QStringLiteral("-n"), QString::number(coding.resolutions)};
+    if (highThroughput)
+        arguments << QStringLiteral("-M") << QStringLiteral("64");
+    if (coding.tileSize > 0)
+        arguments << QStringLiteral("-t") << QStringLiteral("%1,%1").arg(coding.tileSize);
+    QProcess tool;
+    tool.start(QStringLiteral("grk_compress"), arguments);
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QFile written(output);
+    if (!written.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = written.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+// Makes the codestreams the data set's pixel data (in place of any), one fragment and one frame
+// each.
+inline bool encapsulate(DcmDataset& dataset, std::vector<std::vector<std::uint8_t>> codestreams,
+                        E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
+    auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
+    auto* pixels = new DcmPixelData(DCM_PixelData);
+    pixels->putOriginalRepresentation(xfer, nullptr, sequence);
+    dataset.insert(pixels, true);
+    sequence->insert(new DcmPixelItem(DCM_PixelItemTag));
+    for (auto& codestream : codestreams) {
+        if (codestream.empty())
+            return false;
+        if (codestream.size() % 2)
+            codestream.push_back(0);
+        auto* fragment = new DcmPixelItem(DCM_PixelItemTag);
+        sequence->insert(fragment);
+        if (fragment->putUint8Array(codestream.data(), static_cast<unsigned long>(codestream.size())).bad())
+            return false;
+    }
+    return true;
+}
+
+// Writes a DICOM file whose pixel data are the codestreams, one fragment each, one frame each.
+inline bool writeFrames(const QString& path, const std::vector<fixture::Attribute>& attributes,
+                        std::vector<std::vector<std::uint8_t>> codestreams,
+                        E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
     DcmFileFormat file;
     DcmDataset& dataset = *file.getDataset();
     for (const auto& [tag, value] : attributes)
         if (value && dataset.putAndInsertString(tag, value->c_str()).bad())
             return false;
-    auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
-    sequence->insert(new DcmPixelItem(DCM_PixelItemTag));
-    auto* fragment = new DcmPixelItem(DCM_PixelItemTag);
-    if (fragment->putUint8Array(codestream.data(), static_cast<unsigned long>(codestream.size())).bad())
-        return false;
-    sequence->insert(fragment);
-    auto* pixels = new DcmPixelData(DCM_PixelData);
-    pixels->putOriginalRepresentation(xfer, nullptr, sequence);
-    dataset.insert(pixels);
-    return file.saveFile(path.toUtf8().constData(), xfer).good();
+    return encapsulate(dataset, std::move(codestreams), xfer) &&
+           file.saveFile(path.toUtf8().constData(), xfer).good();
+}
+
+// Writes a DICOM file whose pixel data are the codestream as one fragment of one frame.
+inline bool write(const QString& path, const std::vector<fixture::Attribute>& attributes,
+                  std::vector<std::uint8_t> codestream, E_TransferSyntax xfer = EXS_JPEG2000LosslessOnly) {
+    return writeFrames(path, attributes, {std::move(codestream)}, xfer);
+}
+
+// The JPEG 2000 decoder registered on `library` while it lives, in place of the one the
+// environment chose (which it registers again when it goes).
+class LibraryInUse {
+public:
+    explicit LibraryInUse(J2KLibrary library) {
+        DJPEG2KDecoderRegistration::cleanup();
+        DJPEG2KDecoderRegistration::registerCodecs(library);
+    }
+    ~LibraryInUse() {
+        DJPEG2KDecoderRegistration::cleanup();
+        DJPEG2KDecoderRegistration::registerCodecs();
+    }
+    LibraryInUse(const LibraryInUse&) = delete;
+    LibraryInUse& operator=(const LibraryInUse&) = delete;
+};
+
+// Both libraries, for tests parameterised over them, named for the test's name.
+inline const J2KLibrary kLibraries[] = {J2KLibrary::Grok, J2KLibrary::OpenJpeg};
+
+inline std::string libraryName(const testing::TestParamInfo<J2KLibrary>& info) {
+    return std::string(j2kLibraryName(info.param));
 }
 
 }  // namespace j2k

@@ -145,7 +145,8 @@ TEST(DicomWebAnswersTest, SeriesIsAskedInTheDecodedSyntaxesThenAsStored) {
     ASSERT_GE(accept, 0);
     const QByteArray first = requests[0].mid(accept, requests[0].indexOf("\r\n", accept) - accept);
     for (const char* syntax : {"transfer-syntax=1.2.840.10008.1.2.4.90", "transfer-syntax=1.2.840.10008.1.2.4.80",
-                               "transfer-syntax=1.2.840.10008.1.2.5", "transfer-syntax=1.2.840.10008.1.2.1,"})
+                               "transfer-syntax=1.2.840.10008.1.2.5", "transfer-syntax=1.2.840.10008.1.2.4.201,",
+                               "transfer-syntax=1.2.840.10008.1.2.4.203,", "transfer-syntax=1.2.840.10008.1.2.1,"})
         EXPECT_TRUE(first.contains(syntax)) << syntax << " in " << first.toStdString();
     EXPECT_TRUE(first.endsWith("transfer-syntax=*; q=0.5")) << first.toStdString();
     EXPECT_TRUE(requests[1].contains("Accept: multipart/related; type=\"application/dicom\"; transfer-syntax=*\r\n"))

@@ -1,6 +1,6 @@
-// One JPEG 2000 frame decoded with OpenJPEG: intact streams give their very samples, damaged
-// ones are refused rather than shown.
-#include "loading/jpeg2000/OpenJpegFrame.h"
+// One JPEG 2000 frame decoded by each library: intact streams, classic or High-Throughput, give
+// their very samples, damaged ones are refused rather than shown.
+#include "loading/jpeg2000/J2KFrame.h"
 #include "loading/jpeg2000/CodestreamSize.h"
 
 #include "J2KFixture.h"
@@ -39,9 +39,10 @@ std::vector<std::uint8_t> expected(const j2k::Image& image, int bitsAllocated) {
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> decode(const std::vector<std::uint8_t>& stream, const FrameGeometry& g) {
+std::optional<std::vector<std::uint8_t>> decode(J2KLibrary library, const std::vector<std::uint8_t>& stream,
+                                                const FrameGeometry& g) {
     std::vector<std::uint8_t> out(frameBytes(g));
-    if (!decodeJ2KFrame(stream.data(), stream.size(), g, 1, out.data()))
+    if (!decodeJ2KFrame(library, stream.data(), stream.size(), g, 1, out.data()))
         return std::nullopt;
     return out;
 }
@@ -58,14 +59,28 @@ std::size_t marker(const std::vector<std::uint8_t>& bytes, std::uint8_t code) {
     return 0;
 }
 
+// Streams written by OpenJPEG's encoder or by Grok's, classic or with High-Throughput
+// code-blocks.
+enum class Encoder { OpenJpeg, Grok, GrokHighThroughput };
+
+std::vector<std::uint8_t> encode(Encoder encoder, const j2k::Image& image, const j2k::Coding& coding = {}) {
+    return encoder == Encoder::OpenJpeg ? j2k::encode(image, coding)
+                                        : j2k::encodeWithGrok(image, encoder == Encoder::GrokHighThroughput, coding);
+}
+
+class J2KFrameTest : public ::testing::TestWithParam<J2KLibrary> {};
+
 }  // namespace
 
-TEST(OpenJpegFrameTest, IntactStreamsGiveTheirSamples) {
+INSTANTIATE_TEST_SUITE_P(Libraries, J2KFrameTest, ::testing::ValuesIn(j2k::kLibraries), j2k::libraryName);
+
+TEST_P(J2KFrameTest, IntactStreamsGiveTheirSamples) {
     const struct {
         const char* what;
         j2k::Image image;
         j2k::Coding coding;
         std::uint16_t bitsAllocated;
+        Encoder encoder = Encoder::OpenJpeg;
     } cases[] = {
         {"one tile, 12 bits", ramp(64, 64, 1, 12, false), {}, 16},
         {"16 tiles of 16 x 16, signed 16 bits", ramp(64, 64, 1, 16, true), {.tileSize = 16}, 16},
@@ -73,27 +88,36 @@ TEST(OpenJpegFrameTest, IntactStreamsGiveTheirSamples) {
         {"8-bit precision in 16 allocated bits", ramp(32, 32, 1, 8, false), {}, 16},
         {"signed 8-bit precision in 16 allocated bits", ramp(32, 32, 1, 8, true), {}, 16},
         {"three 8-bit components in tiles", ramp(32, 16, 3, 8, false), {.tileSize = 8}, 8},
+        {"Grok, signed 16 bits", ramp(64, 48, 1, 16, true), {}, 16, Encoder::Grok},
+        {"Grok, tiles that do not divide the image", ramp(40, 24, 1, 12, true), {.tileSize = 16}, 16, Encoder::Grok},
+        {"High-Throughput, unsigned 12 bits", ramp(64, 48, 1, 12, false), {}, 16, Encoder::GrokHighThroughput},
+        {"High-Throughput, signed 16 bits", ramp(64, 64, 1, 16, true), {}, 16, Encoder::GrokHighThroughput},
+        {"High-Throughput, tiles", ramp(40, 24, 1, 12, true), {.tileSize = 16}, 16, Encoder::GrokHighThroughput},
+        {"High-Throughput, 8 bits", ramp(33, 17, 1, 8, false), {}, 8, Encoder::GrokHighThroughput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto stream = j2k::encode(c.image, c.coding);
+        const auto stream = encode(c.encoder, c.image, c.coding);
         ASSERT_FALSE(stream.empty());
         const FrameGeometry g{static_cast<std::uint32_t>(c.image.height), static_cast<std::uint32_t>(c.image.width),
                               static_cast<std::uint16_t>(c.image.components), c.bitsAllocated};
-        const auto frame = decode(stream, g);
+        const auto frame = decode(GetParam(), stream, g);
         ASSERT_TRUE(frame);
         EXPECT_EQ(*frame, expected(c.image, c.bitsAllocated));
     }
 }
 
-// Damage that OpenJPEG decoded without an error into another picture, or that it reported and
-// went on after.
-TEST(OpenJpegFrameTest, DamagedStreamsAreRefused) {
+// Damage that a library decoded without an error into another picture, or that it reported
+// and went on after (Grok decodes a stream cut short with a warning), in classic and
+// High-Throughput streams.
+TEST_P(J2KFrameTest, DamagedStreamsAreRefused) {
+    for (const Encoder encoder : {Encoder::OpenJpeg, Encoder::GrokHighThroughput}) {
+    SCOPED_TRACE(encoder == Encoder::OpenJpeg ? "OpenJPEG's stream" : "a High-Throughput stream");
     const j2k::Image image = ramp(64, 64, 1, 12, false);
-    const auto intact = j2k::encode(image, {.resolutions = 4});
+    const auto intact = encode(encoder, image, {.resolutions = 4});
     ASSERT_FALSE(intact.empty());
     const FrameGeometry g{64, 64, 1, 16};
-    ASSERT_TRUE(decode(intact, g));
+    ASSERT_TRUE(decode(GetParam(), intact, g));
 
     // SIZ: marker, length, capabilities, size and offset of the image, then the tile size.
     const std::size_t tileSize = 2 + 2 + 2 + 2 + 4 + 4 + 4 + 4;
@@ -127,13 +151,14 @@ TEST(OpenJpegFrameTest, DamagedStreamsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(decode(c.stream, c.geometry));
+        EXPECT_FALSE(decode(GetParam(), c.stream, c.geometry));
+    }
     }
 }
 
 // The size the SIZ marker claims, read without the decoder: of a raw codestream and of one in
 // a JP2 file's boxes; streams that do not begin as either, or cut inside SIZ, give none.
-TEST(OpenJpegFrameTest, TheClaimedSizeIsReadBeforeDecoding) {
+TEST(CodestreamSizeTest, TheClaimedSizeIsReadBeforeDecoding) {
     const auto stream = j2k::encode(ramp(64, 48, 1, 12, false), {.resolutions = 3});
     ASSERT_FALSE(stream.empty());
     const auto box = [](const char* type, const std::vector<std::uint8_t>& content) {

@@ -47,7 +47,7 @@ public:
     void setSampling(PlaneSampling sampling);
     // While the point moves, frames are drawn from the nearest voxel, and the last one is
     // drawn again linearly once the point rests: on a software renderer a linear frame costs
-    // about four times a nearest one. A plane not drawn meanwhile is not drawn again.
+    // about three times a nearest one. A plane not drawn meanwhile is not drawn again.
     void setMoving(bool moving);
     // What the next frame samples with.
     PlaneSampling drawnSampling() const { return moving_ ? PlaneSampling::Nearest : sampling_; }

@@ -2,7 +2,6 @@
 
 #include "app/ArchiveServerDialog.h"
 #include "app/MainMenu.h"
-#include "app/OffGuiThread.h"
 #include "document/VolumeDocument.h"
 #include "network/ArchiveSeriesLoad.h"
 
@@ -243,9 +242,7 @@ void QueryRetrieveWindow::verifyServer() {
     const std::unique_ptr<ArchiveTransport> transport = chosenTransport();
     if (!transport)
         return;
-    setBusy(true);
-    const ArchiveStatus status = offGuiThread([&] { return transport->verify(cancellation_); });
-    setBusy(false);
+    const ArchiveStatus status = whileBusy([&](const ArchiveCancellation& c) { return transport->verify(c); });
     if (status.ok())
         tell(QStringLiteral("%1 answers.").arg(transport->serverName()));
     else
@@ -270,9 +267,8 @@ void QueryRetrieveWindow::search() {
         return;
     const StudyQuery asked = query();
     std::vector<StudyMatch> found;
-    setBusy(true);
-    const ArchiveStatus status = offGuiThread([&] { return transport_->findStudies(asked, cancellation_, &found); });
-    setBusy(false);
+    const ArchiveStatus status =
+        whileBusy([&](const ArchiveCancellation& c) { return transport_->findStudies(asked, c, &found); });
     if (!status.ok()) {
         tell(status.failure, true);
         return;
@@ -300,10 +296,8 @@ void QueryRetrieveWindow::showSeriesOfSelectedStudy() {
         return;
     const StudyMatch& study = studyMatches_[selected.first()->row()];
     std::vector<SeriesMatch> found;
-    setBusy(true);
     const ArchiveStatus status =
-        offGuiThread([&] { return transport_->findSeries(study.studyUID, cancellation_, &found); });
-    setBusy(false);
+        whileBusy([&](const ArchiveCancellation& c) { return transport_->findSeries(study.studyUID, c, &found); });
     if (!status.ok()) {
         tell(status.failure, true);
         return;
@@ -338,10 +332,8 @@ void QueryRetrieveWindow::retrieve() {
         QMetaObject::invokeMethod(this, [this, bytes] { retrieved(bytes); }, Qt::QueuedConnection);
     };
     tell(QStringLiteral("Retrieving series %1 from %2...").arg(series.seriesNumber, transport_->serverName()));
-    setBusy(true);
-    const VolumeLoad loaded =
-        offGuiThread([&] { return loadArchiveSeries(*transport_, request, settings_, cancellation_); });
-    setBusy(false);
+    const VolumeLoad loaded = whileBusy(
+        [&](const ArchiveCancellation& c) { return loadArchiveSeries(*transport_, request, settings_, c); });
     // The images announced while the load was stacking are counted before the outcome.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (loaded.refused()) {

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveServerList.h"
 #include "app/Keyring.h"
+#include "app/OffGuiThread.h"
 #include "app/RetrievedCount.h"
 #include "network/ArchiveCancellation.h"
 #include "network/ArchiveQuery.h"
@@ -57,6 +58,15 @@ private:
     std::unique_ptr<ArchiveTransport> chosenTransport();
     StudyQuery query() const;
     void setBusy(bool busy);
+    // Runs one archive call (given the call's cancellation) off the GUI thread, the window
+    // busy meanwhile with only Cancel to press, and gives its result.
+    template <typename Call>
+    auto whileBusy(Call call) {
+        setBusy(true);
+        auto result = offGuiThread([&] { return call(cancellation_); });
+        setBusy(false);
+        return result;
+    }
     void tell(const QString& message, bool failure = false);
     void clearResults();
 

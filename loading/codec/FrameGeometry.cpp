@@ -4,9 +4,6 @@
 #include <dcmtk/dcmdata/dcerror.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcstack.h>
-#include <dcmtk/dcmdata/dcvrpobw.h>
-
-#include <limits>
 
 std::uint64_t frameBytes(const FrameGeometry& g) {
     const bool samples = g.samplesPerPixel == 1 || g.samplesPerPixel == 3;
@@ -38,16 +35,4 @@ DcmItem* pixelDataParent(const DcmStack& objStack) {
     if (!parent || (parent->ident() != EVR_dataset && parent->ident() != EVR_item))
         return nullptr;
     return static_cast<DcmItem*>(parent);
-}
-
-OFCondition createUncompressedFrames(DcmPolymorphOBOW& pixels, const EncapsulatedImage& image, Uint8*& out) {
-    const std::uint64_t total = frameBytes(image.geometry) * image.numberOfFrames;
-    if (total > std::numeric_limits<Uint32>::max() - 1)
-        return EC_CannotChangeRepresentation;
-    if (image.geometry.bitsAllocated != 16)
-        return pixels.createUint8Array(static_cast<Uint32>(total), out);
-    Uint16* words = nullptr;
-    const OFCondition status = pixels.createUint16Array(static_cast<Uint32>(total / 2), words);
-    out = reinterpret_cast<Uint8*>(words);
-    return status;
 }

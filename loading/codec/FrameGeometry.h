@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class DcmItem;
-class DcmPolymorphOBOW;
 class DcmStack;
 
 // The layout one decoded frame must have to fill a DICOM frame.
@@ -35,7 +34,3 @@ OFCondition readEncapsulatedImage(DcmItem& dataset, EncapsulatedImage& out);
 // there is none.
 DcmItem* pixelDataParent(const DcmStack& objStack);
 
-// Makes `pixels` hold every frame of the image uncompressed (as words when 16 bits are
-// allocated) and points `out` at its first byte; an error when the frames together would
-// not fit a DICOM value or cannot be allocated.
-OFCondition createUncompressedFrames(DcmPolymorphOBOW& pixels, const EncapsulatedImage& image, Uint8*& out);

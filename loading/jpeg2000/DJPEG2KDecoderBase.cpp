@@ -1,6 +1,6 @@
 #include "loading/jpeg2000/DJPEG2KDecoderBase.h"
 
-#include "loading/codec/FrameFragments.h"
+#include "loading/codec/FrameDecoding.h"
 #include "loading/jpeg2000/DJPEG2KCodecParameter.h"
 #include "loading/jpeg2000/J2KFrame.h"
 
@@ -25,17 +25,13 @@ OFCondition readEncapsulated(DcmItem& dataset, const DcmCodecParameter* paramete
     return readEncapsulatedImage(dataset, out);
 }
 
-// Decodes one frame whose codestream starts at fragment `startFragment` (0 when unknown)
-// and sets `startFragment` to the first fragment after it.
-OFCondition decodeFrameAt(DcmPixelSequence& sequence, const Encapsulated& image, Uint32 frameNo,
-                          Uint32& startFragment, void* out) {
-    FrameStream stream;
-    if (const OFCondition status = findFrameStream(sequence, image.numberOfFrames, frameNo, startFragment, stream);
-        status.bad())
-        return status;
-    return decodeJ2KFrame(image.library, stream.data, stream.size, image.geometry, image.threads, out)
-               ? EC_Normal
-               : EC_CannotChangeRepresentation;
+// Decodes a frame's codestream with the image's library.
+FrameStreamDecoder j2kDecoder(const Encapsulated& image) {
+    return [&image](const FrameStream& stream, void* out) {
+        return decodeJ2KFrame(image.library, stream.data, stream.size, image.geometry, image.threads, out)
+                   ? EC_Normal
+                   : EC_CannotChangeRepresentation;
+    };
 }
 
 // The decoders undo the colour transform of a YBR_RCT or YBR_ICT stream.
@@ -57,14 +53,9 @@ OFCondition DJPEG2KDecoderBase::decode(const DcmRepresentationParameter*, DcmPix
     Encapsulated image;
     if (const OFCondition status = readEncapsulated(dataset, cp, image); status.bad())
         return status;
-    const std::uint64_t frame = frameBytes(image.geometry);
-    Uint8* out = nullptr;
-    if (const OFCondition status = createUncompressedFrames(uncompressedPixelData, image, out); status.bad())
+    if (const OFCondition status = decodeEveryFrame(uncompressedPixelData, *pixSeq, image, j2kDecoder(image));
+        status.bad())
         return status;
-    Uint32 startFragment = 0;
-    for (Uint32 f = 0; f < image.numberOfFrames; ++f)
-        if (const OFCondition status = decodeFrameAt(*pixSeq, image, f, startFragment, out + f * frame); status.bad())
-            return status;
 
     // The decoded data set describes its new pixels: colour by pixel, in RGB.
     if (image.geometry.samplesPerPixel == 3) {
@@ -83,9 +74,9 @@ OFCondition DJPEG2KDecoderBase::decodeFrame(const DcmRepresentationParameter*, D
     Encapsulated image;
     if (const OFCondition status = readEncapsulated(*dataset, cp, image); status.bad())
         return status;
-    if (frameNo >= image.numberOfFrames || frameBytes(image.geometry) > bufSize)
-        return EC_IllegalCall;
-    if (const OFCondition status = decodeFrameAt(*fromPixSeq, image, frameNo, startFragment, buffer); status.bad())
+    if (const OFCondition status =
+            decodeOneFrame(*fromPixSeq, image, frameNo, startFragment, buffer, bufSize, j2kDecoder(image));
+        status.bad())
         return status;
     decompressedColorModel = decodedColorModel(*dataset);
     // The frame is colour by pixel whatever the file said; whoever reads it learns its

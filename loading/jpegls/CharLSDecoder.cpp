@@ -1,7 +1,6 @@
 #include "loading/jpegls/CharLSDecoder.h"
 
-#include "loading/codec/FrameFragments.h"
-#include "loading/codec/FrameGeometry.h"
+#include "loading/codec/FrameDecoding.h"
 #include "loading/jpegls/CharLSFrame.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -26,16 +25,12 @@ OFCondition readJpegLsImage(DcmItem& dataset, JpegLsImage& out) {
     return readEncapsulatedImage(dataset, out);
 }
 
-// Decodes one frame whose stream starts at fragment `startFragment` (0 when unknown) and
-// sets `startFragment` to the first fragment after it.
-OFCondition decodeJpegLsFrameAt(DcmPixelSequence& sequence, const JpegLsImage& image, Uint32 frameNo,
-                          Uint32& startFragment, void* out) {
-    FrameStream stream;
-    if (const OFCondition status = findFrameStream(sequence, image.numberOfFrames, frameNo, startFragment, stream);
-        status.bad())
-        return status;
-    const auto refused = decodeJpegLsFrame(stream.data, stream.size, image.geometry, image.planar, out);
-    return refused ? OFCondition(OFM_dcmjpls, kRefusedJpegLsFrame, OF_error, refused->c_str()) : EC_Normal;
+// Decodes a frame's stream with CharLS into the image's layout.
+FrameStreamDecoder jpegLsDecoder(const JpegLsImage& image) {
+    return [&image](const FrameStream& stream, void* out) {
+        const auto refused = decodeJpegLsFrame(stream.data, stream.size, image.geometry, image.planar, out);
+        return refused ? OFCondition(OFM_dcmjpls, kRefusedJpegLsFrame, OF_error, refused->c_str()) : EC_Normal;
+    };
 }
 
 // CharLS undoes the stream's own colour transform, if any; the pixels are what the data
@@ -61,15 +56,7 @@ OFCondition CharLSDecoder::decode(const DcmRepresentationParameter*, DcmPixelSeq
     JpegLsImage image;
     if (const OFCondition status = readJpegLsImage(*dataset, image); status.bad())
         return status;
-    Uint8* out = nullptr;
-    if (const OFCondition status = createUncompressedFrames(uncompressedPixelData, image, out); status.bad())
-        return status;
-    const std::uint64_t frame = frameBytes(image.geometry);
-    Uint32 startFragment = 0;
-    for (Uint32 f = 0; f < image.numberOfFrames; ++f)
-        if (const OFCondition status = decodeJpegLsFrameAt(*pixSeq, image, f, startFragment, out + f * frame); status.bad())
-            return status;
-    return EC_Normal;
+    return decodeEveryFrame(uncompressedPixelData, *pixSeq, image, jpegLsDecoder(image));
 }
 
 OFCondition CharLSDecoder::decodeFrame(const DcmRepresentationParameter*, DcmPixelSequence* fromPixSeq,
@@ -81,9 +68,9 @@ OFCondition CharLSDecoder::decodeFrame(const DcmRepresentationParameter*, DcmPix
     JpegLsImage image;
     if (const OFCondition status = readJpegLsImage(*dataset, image); status.bad())
         return status;
-    if (frameNo >= image.numberOfFrames || frameBytes(image.geometry) > bufSize)
-        return EC_IllegalCall;
-    if (const OFCondition status = decodeJpegLsFrameAt(*fromPixSeq, image, frameNo, startFragment, buffer); status.bad())
+    if (const OFCondition status =
+            decodeOneFrame(*fromPixSeq, image, frameNo, startFragment, buffer, bufSize, jpegLsDecoder(image));
+        status.bad())
         return status;
     decompressedColorModel = jpegLsColorModel(*dataset);
     return EC_Normal;

@@ -1,5 +1,7 @@
 #include "app/ArchiveServerDialog.h"
 
+#include "tests/network/ArchiveServers.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -10,15 +12,9 @@
 namespace {
 
 TEST(ArchiveServerDialogTest, GivesBackTheServerItShowsAndOnlyTheFieldsOfItsKind) {
-    ArchiveServer dimse;
-    dimse.name = QStringLiteral("PACS");
-    dimse.calledAETitle = QStringLiteral("PACS_AE");
-    dimse.host = QStringLiteral("pacs.example.org");
-    dimse.port = 11112;
-    ArchiveServer basic;
-    basic.name = QStringLiteral("Web");
-    basic.kind = ArchiveServer::Kind::DicomWeb;
-    basic.baseURL = QStringLiteral("https://archive.example.org/dicom-web");
+    const ArchiveServer dimse =
+        servers::dimse(QStringLiteral("PACS"), QStringLiteral("PACS_AE"), QStringLiteral("pacs.example.org"), 11112);
+    ArchiveServer basic = servers::dicomWeb(QStringLiteral("Web"), QStringLiteral("https://archive.example.org/dicom-web"));
     basic.user = QStringLiteral("alice");
     basic.secret = QStringLiteral("pa:ss");
     ArchiveServer token = basic;

@@ -1,25 +1,18 @@
 #include "app/ArchiveServerList.h"
 
 #include "kit/core/UserDefaults.h"
+#include "tests/network/ArchiveServers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 ArchiveServer dimse() {
-    ArchiveServer s;
-    s.name = QStringLiteral("PACS");
-    s.calledAETitle = QStringLiteral("PACS_AE");
-    s.host = QStringLiteral("pacs.example.org");
-    s.port = 11112;
-    return s;
+    return servers::dimse(QStringLiteral("PACS"), QStringLiteral("PACS_AE"), QStringLiteral("pacs.example.org"), 11112);
 }
 
 ArchiveServer web(const QString& name, const QString& user, const QString& secret, bool token) {
-    ArchiveServer s;
-    s.name = name;
-    s.kind = ArchiveServer::Kind::DicomWeb;
-    s.baseURL = QStringLiteral("https://archive.example.org/dicom-web");
+    ArchiveServer s = servers::dicomWeb(name, QStringLiteral("https://archive.example.org/dicom-web"));
     s.user = user;
     s.secret = secret;
     s.secretIsToken = token;

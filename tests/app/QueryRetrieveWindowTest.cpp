@@ -4,6 +4,7 @@
 #include "kit/core/UserDefaults.h"
 #include "loading/VolumeLoader.h"
 #include "tests/network/ArchiveFixtures.h"
+#include "tests/network/ArchiveServers.h"
 #include "tests/network/OrthancServer.h"
 #include "tests/network/SilentPort.h"
 
@@ -37,20 +38,12 @@ protected:
         window_->show();
     }
 
+    // The test's Orthanc over each transport, or a DIMSE peer at another port of loopback.
     static ArchiveServer dimseServer(const QString& name, quint16 port) {
-        ArchiveServer s;
-        s.name = name;
-        s.calledAETitle = QLatin1String(orthanc::Server::kAETitle);
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = port;
-        return s;
+        return servers::dimse(name, QLatin1String(orthanc::Server::kAETitle), QStringLiteral("127.0.0.1"), port);
     }
     static ArchiveServer webServer(const QString& name) {
-        ArchiveServer s;
-        s.name = name;
-        s.kind = ArchiveServer::Kind::DicomWeb;
-        s.baseURL = server_->dicomWebAddress().serverName();
-        return s;
+        return servers::dicomWeb(name, server_->dicomWebAddress().serverName());
     }
 
     template <typename W>

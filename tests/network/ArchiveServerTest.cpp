@@ -1,19 +1,16 @@
 #include "network/ArchiveServer.h"
 
+#include "ArchiveServers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ArchiveServerTest, AServerThatCannotBeUsedIsNamedWithTheReason) {
-    ArchiveServer good;
-    good.name = QStringLiteral("PACS");
-    good.calledAETitle = QStringLiteral("PACS_AE");
-    good.host = QStringLiteral("127.0.0.1");
-    good.port = 11112;
-    ArchiveServer goodWeb;
-    goodWeb.name = QStringLiteral("Web");
-    goodWeb.kind = ArchiveServer::Kind::DicomWeb;
-    goodWeb.baseURL = QStringLiteral("https://archive.example.org/dicom-web");
+    const ArchiveServer good =
+        servers::dimse(QStringLiteral("PACS"), QStringLiteral("PACS_AE"), QStringLiteral("127.0.0.1"), 11112);
+    const ArchiveServer goodWeb =
+        servers::dicomWeb(QStringLiteral("Web"), QStringLiteral("https://archive.example.org/dicom-web"));
     const struct {
         const char* what;
         ArchiveServer server;
